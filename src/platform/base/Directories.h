@@ -1,0 +1,31 @@
+#pragma once
+// The application's folders (documents, caches, temporary, preferences) under one home
+// folder that the program and the tests choose.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace base {
+
+class Directories {
+ public:
+  // Sets the home folder (created when missing). Until set, a folder under the system's
+  // temporary directory is used.
+  static void setHome(const std::filesystem::path& home);
+  static std::filesystem::path home();
+  // home/Documents; nullopt when documents are switched off (a device without them).
+  static std::optional<std::filesystem::path> documents();
+  static void setDocumentsAvailable(bool available);  // tests
+  static std::filesystem::path caches();       // home/Library/Caches
+  static std::filesystem::path preferences();  // home/Library/Preferences
+  static std::filesystem::path temporary();    // home/tmp
+};
+
+// Writes `bytes` to `path` through a temporary file and a rename, so a reader never sees a
+// half-written file. `mode` sets the file's permissions (owner-only by default).
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
+                         std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write);
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+}  // namespace base

@@ -1,0 +1,50 @@
+#pragma once
+// The console log (spdlog, foreground colours per level) and a capture that tests read.
+#include <string>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+namespace base::log {
+
+enum class Level { debug, info, warn, error };
+
+// The process's console logger ("portal"), created on first use.
+spdlog::logger& logger();
+// Sets the console sink's foreground colour for a level (an ANSI colour sequence).
+void setLevelColour(Level level, const std::string& ansiColour);
+
+template <typename... Args>
+void debug(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+  logger().debug(fmt, std::forward<Args>(args)...);
+}
+template <typename... Args>
+void info(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+  logger().info(fmt, std::forward<Args>(args)...);
+}
+template <typename... Args>
+void warn(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+  logger().warn(fmt, std::forward<Args>(args)...);
+}
+template <typename... Args>
+void error(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+  logger().error(fmt, std::forward<Args>(args)...);
+}
+
+// While alive, keeps every line logged (message text only) so a test can read it.
+class Capture {
+ public:
+  Capture();
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  std::vector<std::string> lines() const;
+  bool contains(const std::string& text) const;
+  std::string joined() const;
+  void clear();
+};
+
+// Replaces every occurrence of each secret value in `text` with "***".
+std::string redact(std::string text, const std::vector<std::string>& secrets);
+
+}  // namespace base::log
