@@ -14,7 +14,7 @@ endfunction()
 
 # portal_tests(NAME DIR DEPS...): one GoogleTest executable per test folder, registered with CTest.
 function(portal_tests name dir)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
