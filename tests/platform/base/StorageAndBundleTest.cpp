@@ -1,0 +1,100 @@
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/Bundle.h"
+#include "platform/base/Directories.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StorageAndBundleTest : public testsupport::PortalTest {};
+
+TEST_F(StorageAndBundleTest, UserDefaultsSurviveARestart) {
+  auto file = home() / "defaults.json";
+  {
+    base::UserDefaults defaults(file);
+    defaults.setObject("version", "2.0.2");
+    defaults.setObject("configCacheKey", {{"appid", "12"}, {"host", "http://other/"}});
+  }
+  base::UserDefaults again(file);
+  EXPECT_EQ(again.stringForKey("version"), "2.0.2");
+  EXPECT_EQ(again.objectForKey("configCacheKey")["appid"], "12");
+  EXPECT_TRUE(again.objectForKey("missing").is_null());
+  auto perms = fs::status(file).permissions();
+  EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+TEST_F(StorageAndBundleTest, UnreadableDefaultsStartEmptyWithoutLosingTheNextWrite) {
+  auto file = home() / "defaults.json";
+  std::ofstream(file) << "{not json";
+  base::UserDefaults defaults(file);
+  EXPECT_TRUE(defaults.objectForKey("version").is_null());
+  defaults.setObject("version", "1");
+  base::UserDefaults again(file);
+  EXPECT_EQ(again.stringForKey("version"), "1");
+}
+
+TEST_F(StorageAndBundleTest, StandardDefaultsFollowTheHomeFolder) {
+  base::UserDefaults::standard().setObject("k", "v");
+  EXPECT_TRUE(fs::exists(base::Directories::preferences() / "defaults.json"));
+  testsupport::TempDir other;
+  base::Directories::setHome(other.path());
+  EXPECT_TRUE(base::UserDefaults::standard().objectForKey("k").is_null());
+}
+
+TEST_F(StorageAndBundleTest, PropertyListTypes) {
+  auto v = base::plist::parse(R"(<?xml version="1.0"?><plist version="1.0"><dict>
+    <key>s</key><string>text</string><key>i</key><integer>-42</integer>
+    <key>r</key><real>1.5</real><key>t</key><true/><key>f</key><false/>
+    <key>a</key><array><string>x</string><integer>1</integer></array>
+    <key>d</key><dict><key>k</key><string>v</string></dict></dict></plist>)");
+  ASSERT_TRUE(v);
+  EXPECT_EQ((*v)["s"], "text");
+  EXPECT_EQ((*v)["i"], -42);
+  EXPECT_DOUBLE_EQ((*v)["r"].get<double>(), 1.5);
+  EXPECT_EQ((*v)["t"], true);
+  EXPECT_EQ((*v)["f"], false);
+  EXPECT_EQ((*v)["a"], nlohmann::json::array({"x", 1}));
+  EXPECT_EQ((*v)["d"]["k"], "v");
+  auto round = base::plist::parse(base::plist::write(*v));
+  ASSERT_TRUE(round);
+  EXPECT_EQ(*round, *v);
+}
+
+TEST_F(StorageAndBundleTest, BrokenPropertyListsGiveAnError) {
+  for (const char* text : {"<plist><dict><key>a</key></dict></plist>", "<plist><integer>x1</integer></plist>",
+                           "not xml at all <", "<plist><bogus/></plist>"}) {
+    std::string error;
+    EXPECT_FALSE(base::plist::parse(text, &error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+TEST_F(StorageAndBundleTest, BundleReadsResourcesAndTheShortVersion) {
+  auto& bundle = base::Bundle::main();
+  EXPECT_EQ(bundle.shortVersionString(), "2.0.2");
+  auto config = bundle.propertyList("AppConfig");
+  ASSERT_TRUE(config);
+  EXPECT_TRUE((*config)["share"]["wx"].contains("kWXAppID"));
+  EXPECT_FALSE(bundle.pathForResource("../CMakeLists", "txt"));
+  EXPECT_FALSE(bundle.propertyList("NoSuchResource"));
+
+  auto replacement = home() / "Other.plist";
+  std::ofstream(replacement) << base::plist::write({{"appid", "9"}});
+  bundle.overrideResource("AppConfig", "plist", replacement);
+  EXPECT_EQ((*bundle.propertyList("AppConfig"))["appid"], "9");
+}
+
+TEST_F(StorageAndBundleTest, DirectoriesLiveUnderTheHome) {
+  EXPECT_EQ(*base::Directories::documents(), home() / "Documents");
+  EXPECT_EQ(base::Directories::caches(), home() / "Library" / "Caches");
+  EXPECT_TRUE(fs::is_directory(base::Directories::temporary()));
+  base::Directories::setDocumentsAvailable(false);
+  EXPECT_FALSE(base::Directories::documents());
+}
+
+}  // namespace
