@@ -1,0 +1,122 @@
+#include <fstream>
+
+#include "foundation/Config.h"
+#include "foundation/PushHandling.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/services/AnalyticsClient.h"
+#include "platform/services/CallLog.h"
+#include "platform/services/PushClient.h"
+#include "platform/ui/Appearance.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using foundation::Config;
+
+class ConfigTest : public testsupport::PortalTest {
+ protected:
+  void SetUp() override {
+    PortalTest::SetUp();
+    services::CallLog::shared().clear();
+    services::PushClient::shared().reset();
+    services::AnalyticsClient::shared().reset();
+    foundation::PushHandling::resetToDefaults();
+    ui::Appearance::shared().reset();
+  }
+  void TearDown() override {
+    Config::reloadShared();
+    PortalTest::TearDown();
+  }
+  void useAppConfig(const nlohmann::json& dict) {
+    auto file = home() / "AppConfig.plist";
+    std::ofstream(file) << base::plist::write(dict);
+    base::Bundle::main().overrideResource("AppConfig", "plist", file);
+  }
+};
+
+TEST_F(ConfigTest, EveryValueComesFromTheResourceWithoutACachedEntry) {
+  Config config;
+  EXPECT_EQ(config.appid(), "1001");
+  EXPECT_EQ(config.hostURL(), "http://127.0.0.1:8080/");
+  EXPECT_EQ(config.name(), "demoportal");
+  EXPECT_EQ(config.xgAccessID(), "2200112233");
+  EXPECT_EQ(config.wxAppID(), "wx0123456789abcdef");
+  EXPECT_EQ(config.qqAppID(), "1104000001");
+  EXPECT_EQ(config.sinaAppKey(), "1234567890");
+}
+
+TEST_F(ConfigTest, TheCachedEntryReplacesOnlyTheApplicationIdAndBackendRoot) {
+  base::UserDefaults::standard().setObject("configCacheKey", {{"appid", "12"}, {"host", "http://second/"}});
+  Config config;
+  EXPECT_EQ(config.appid(), "12");
+  EXPECT_EQ(config.hostURL(), "http://second/");
+  EXPECT_EQ(config.name(), "demoportal");
+  EXPECT_EQ(config.xgAccessKey(), "IDEMOPUSHKEY01");
+  EXPECT_EQ(config.wxAppSecret(), "0123456789abcdef0123456789abcdef");
+}
+
+TEST_F(ConfigTest, CacheConfigIsWhatTheNextLaunchSees) {
+  Config first;
+  first.setAppid("77");
+  first.setHostURL("http://next/");
+  first.cacheConfig();
+  base::UserDefaults::standard().reload();
+  EXPECT_EQ(Config().appid(), "77");
+
+  Config second;
+  second.setAppid("78");
+  second.cacheConfig();
+  Config third;
+  EXPECT_EQ(third.appid(), "78");
+  EXPECT_EQ(third.hostURL(), "http://next/");
+}
+
+TEST_F(ConfigTest, MissingOrBrokenResourceLeavesEverythingEmpty) {
+  useAppConfig({{"appid", "5"}});
+  Config partial;
+  EXPECT_EQ(partial.appid(), "5");
+  EXPECT_EQ(partial.hostURL(), "");
+  EXPECT_TRUE(partial.xgAccessID().is_null());
+
+  auto file = home() / "Broken.plist";
+  std::ofstream(file) << "<plist><dict><key>x";
+  base::Bundle::main().overrideResource("AppConfig", "plist", file);
+  Config broken;
+  EXPECT_EQ(broken.appid(), "");
+}
+
+TEST_F(ConfigTest, InstallationRunsItsFourStepsInOrder) {
+  base::UserDefaults::standard().setObject("configCacheKey", {{"appid", "12"}, {"host", "http://second/"}});
+  Config::reloadShared();
+  Config::installAllConfig();
+  auto& log = services::CallLog::shared();
+  int ui = log.indexOf("config.uiConfig"), logger = log.indexOf("config.logConfig");
+  int push = log.indexOf("push.startApp"), analytics = log.indexOf("analytics.start");
+  ASSERT_GE(ui, 0);
+  EXPECT_LT(ui, logger);
+  EXPECT_LT(logger, push);
+  EXPECT_LT(push, analytics);
+  EXPECT_EQ(services::PushClient::shared().accessId(), 2200112233LL);
+  EXPECT_EQ(services::AnalyticsClient::shared().channelId(), "12");
+  EXPECT_EQ(services::AnalyticsClient::shared().reportPolicy(), 7);
+  auto& appearance = ui::Appearance::shared();
+  EXPECT_EQ(appearance.statusBarStyle, ui::StatusBarStyle::LightContent);
+  EXPECT_EQ(appearance.navigationBar.titleTextColor, ui::Color::whiteColor());
+  EXPECT_EQ(appearance.tabBar.selectedImageTintColor, ui::Color::whiteColor());
+}
+
+TEST_F(ConfigTest, PushStartsWithAccessIdZeroWhenItIsMissingOrNotANumber) {
+  for (const nlohmann::json& dict : {nlohmann::json{{"appid", "1"}},
+                                     nlohmann::json{{"push", {{"kXGAccessID", "abc"}, {"kXGAccessKey", "k"}}}}}) {
+    services::PushClient::shared().reset();
+    useAppConfig(dict);
+    Config::reloadShared();
+    Config::notificationConfig();
+    EXPECT_TRUE(services::PushClient::shared().started());
+    EXPECT_EQ(services::PushClient::shared().accessId(), 0);
+  }
+}
+
+}  // namespace
