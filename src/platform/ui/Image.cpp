@@ -1,0 +1,381 @@
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/base/Bundle.h"
+
+// The decoder is compiled privately into this file so that no other library's copy clashes.
+// Hostile files claiming huge sizes are refused before any pixel memory is taken.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_MAX_DIMENSIONS 8192
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace ui {
+
+namespace {
+
+std::atomic<double> gScreenScale{2.0};
+
+// Largest decoded size accepted (pixels over all frames); far above any interface image.
+constexpr std::size_t kMaxDecodedPixels = std::size_t(64) << 20;
+
+using Pixels = std::vector<std::uint8_t>;
+
+struct Rgbaf {
+  double r, g, b, a;
+};
+
+Rgbaf load(const Pixels& p, std::size_t i) {
+  return {p[i] / 255.0, p[i + 1] / 255.0, p[i + 2] / 255.0, p[i + 3] / 255.0};
+}
+
+void store(Pixels& p, std::size_t i, const Rgbaf& c) {
+  auto q = [](double v) { return std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  p[i] = q(c.r);
+  p[i + 1] = q(c.g);
+  p[i + 2] = q(c.b);
+  p[i + 3] = q(c.a);
+}
+
+// Bilinear resampling in premultiplied space, so transparent pixels do not bleed colour.
+Pixels resample(const Pixels& src, int sw, int sh, int dw, int dh) {
+  Pixels out(std::size_t(dw) * dh * 4, 0);
+  if (sw <= 0 || sh <= 0) return out;
+  for (int y = 0; y < dh; ++y) {
+    double fy = std::clamp((y + 0.5) * sh / dh - 0.5, 0.0, double(sh - 1));
+    int y0 = int(fy), y1 = std::min(y0 + 1, sh - 1);
+    double ty = fy - y0;
+    for (int x = 0; x < dw; ++x) {
+      double fx = std::clamp((x + 0.5) * sw / dw - 0.5, 0.0, double(sw - 1));
+      int x0 = int(fx), x1 = std::min(x0 + 1, sw - 1);
+      double tx = fx - x0;
+      double acc[4] = {0, 0, 0, 0};
+      const std::pair<std::size_t, double> taps[4] = {
+          {(std::size_t(y0) * sw + x0) * 4, (1 - tx) * (1 - ty)},
+          {(std::size_t(y0) * sw + x1) * 4, tx * (1 - ty)},
+          {(std::size_t(y1) * sw + x0) * 4, (1 - tx) * ty},
+          {(std::size_t(y1) * sw + x1) * 4, tx * ty}};
+      for (const auto& [i, w] : taps) {
+        Rgbaf c = load(src, i);
+        acc[0] += c.r * c.a * w;
+        acc[1] += c.g * c.a * w;
+        acc[2] += c.b * c.a * w;
+        acc[3] += c.a * w;
+      }
+      Rgbaf r{0, 0, 0, acc[3]};
+      if (acc[3] > 0) r = {acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3], acc[3]};
+      store(out, (std::size_t(y) * dw + x) * 4, r);
+    }
+  }
+  return out;
+}
+
+double overlay(double backdrop, double source) {
+  return backdrop <= 0.5 ? 2 * source * backdrop : 1 - 2 * (1 - source) * (1 - backdrop);
+}
+
+// Draws `src` over `dst` (both straight RGBA of the same size) with the blend mode.
+void composite(Pixels& dst, const Pixels& src, BlendMode mode) {
+  for (std::size_t i = 0; i + 3 < dst.size(); i += 4) {
+    Rgbaf d = load(dst, i), s = load(src, i), o{};
+    switch (mode) {
+      case BlendMode::DestinationIn:
+        o = {d.r, d.g, d.b, d.a * s.a};
+        break;
+      case BlendMode::Normal:
+      case BlendMode::Overlay: {
+        o.a = s.a + d.a * (1 - s.a);
+        auto channel = [&](double cd, double cs) {
+          double blended = mode == BlendMode::Overlay ? overlay(cd, cs) : cs;
+          double premul = s.a * (1 - d.a) * cs + s.a * d.a * blended + (1 - s.a) * d.a * cd;
+          return o.a > 0 ? premul / o.a : 0.0;
+        };
+        o.r = channel(d.r, s.r);
+        o.g = channel(d.g, s.g);
+        o.b = channel(d.b, s.b);
+        break;
+      }
+    }
+    store(dst, i, o);
+  }
+}
+
+bool isGif(std::string_view bytes) {
+  return bytes.size() >= 6 && (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a");
+}
+
+std::string fmtNum(double v) { return formatNumber(v); }
+
+}  // namespace
+
+double Image::screenScale() { return gScreenScale.load(); }
+
+void Image::setScreenScale(double scale) { gScreenScale.store(scale > 0 ? scale : 1.0); }
+
+ImagePtr Image::fromData(std::string_view bytes, double scale) {
+  return decode(bytes, scale, false);
+}
+
+ImagePtr Image::animatedFromData(std::string_view bytes, double scale) {
+  return decode(bytes, scale, true);
+}
+
+ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated) {
+  if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return nullptr;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int len = int(bytes.size());
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return nullptr;
+  if (w <= 0 || h <= 0 || std::size_t(w) * h > kMaxDecodedPixels) return nullptr;
+
+  auto image = std::make_shared<Image>();
+  image->scale_ = scale > 0 ? scale : 1;
+  image->frames_.clear();
+  const std::size_t frameBytes = std::size_t(w) * h * 4;
+
+  if (isGif(bytes)) {
+    int* delays = nullptr;
+    int frames = 0;
+    stbi_uc* pixels = stbi_load_gif_from_memory(data, len, &delays, &w, &h, &frames, &comp, 4);
+    if (!pixels || frames <= 0 || std::size_t(w) * h * 4 != frameBytes) {
+      stbi_image_free(pixels);
+      std::free(delays);
+      return nullptr;
+    }
+    double total = 0;
+    for (int f = 0; f < frames; ++f) {
+      Frame frame;
+      frame.width = w;
+      frame.height = h;
+      frame.rgba = std::make_shared<const Pixels>(pixels + frameBytes * f,
+                                                  pixels + frameBytes * (f + 1));
+      frame.delay = delays ? std::max(0, delays[f]) / 1000.0 : 0;
+      total += frame.delay;
+      image->frames_.push_back(std::move(frame));
+    }
+    stbi_image_free(pixels);
+    std::free(delays);
+    // Frames that give no delay at all play at ten frames a second (computed in single
+    // precision, as the platform's GIF reader does).
+    if (total == 0) total = double(float(frames) * 0.1f);
+    image->duration_ = total;
+    image->animated_ = forceAnimated || frames > 1;
+    if (!image->animated_) image->duration_ = 0;
+    return image;
+  }
+
+  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
+  if (!pixels) return nullptr;
+  Frame frame;
+  frame.width = w;
+  frame.height = h;
+  frame.rgba = std::make_shared<const Pixels>(pixels, pixels + frameBytes);
+  stbi_image_free(pixels);
+  image->frames_.push_back(std::move(frame));
+  if (forceAnimated) {
+    image->animated_ = true;
+    image->duration_ = double(0.1f);
+  }
+  return image;
+}
+
+std::optional<std::string> Image::resourceData(const std::string& fileName) {
+  // Resource names never leave the images folder.
+  if (fileName.empty() || fileName.find('/') != std::string::npos ||
+      fileName.find('\\') != std::string::npos || fileName == "." || fileName == "..")
+    return std::nullopt;
+  std::ifstream in(base::Bundle::main().resourcePath() / "images" / fileName, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return buffer.str();
+}
+
+ImagePtr Image::named(const std::string& name) {
+  if (name.empty()) return nullptr;
+  struct Candidate {
+    std::string file;
+    double scale;
+  };
+  std::vector<Candidate> candidates;
+  if (screenScale() > 1) {
+    candidates = {{name + "@2x.png", 2}, {name + ".png", 1}};
+  } else {
+    candidates = {{name + ".png", 1}, {name + "@2x.png", 2}};
+  }
+  candidates.push_back({name + ".gif", 1});
+  candidates.push_back({name + ".jpg", 1});
+
+  // Named images are immutable, so each one is decoded once per bundle folder.
+  static std::mutex mutex;
+  static std::map<std::string, ImagePtr> cache;
+  const std::string key =
+      base::Bundle::main().resourcePath().string() + '\n' + name + '\n' + fmtNum(screenScale());
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+  }
+  for (const Candidate& c : candidates) {
+    auto bytes = resourceData(c.file);
+    if (!bytes) continue;
+    auto decoded = fromData(*bytes, c.scale);
+    if (!decoded) continue;
+    auto image = std::make_shared<Image>(*decoded);
+    image->name_ = name;
+    std::lock_guard lock(mutex);
+    cache[key] = image;
+    return image;
+  }
+  return nullptr;
+}
+
+ImagePtr Image::solid(const Color& colour, Size size, double cornerRadius) {
+  const double scale = screenScale();
+  const int w = std::max(1, int(std::ceil(size.width * scale)));
+  const int h = std::max(1, int(std::ceil(size.height * scale)));
+  const double r = std::clamp(cornerRadius * scale, 0.0, std::min(w, h) / 2.0);
+  Pixels px(std::size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      // Outside the rounded corners stays transparent.
+      double cx = std::clamp(x + 0.5, r, w - r), cy = std::clamp(y + 0.5, r, h - r);
+      bool inside = r <= 0 || std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r;
+      store(px, (std::size_t(y) * w + x) * 4,
+            inside ? Rgbaf{colour.red, colour.green, colour.blue, colour.alpha}
+                   : Rgbaf{0, 0, 0, 0});
+    }
+  }
+  return fromPixels(w, h, std::move(px), scale);
+}
+
+ImagePtr Image::fromPixels(int width, int height, std::vector<std::uint8_t> rgba, double scale) {
+  if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * height * 4) return nullptr;
+  auto image = std::make_shared<Image>();
+  image->frames_ = {Frame{width, height, std::make_shared<const Pixels>(std::move(rgba)), 0}};
+  image->scale_ = scale > 0 ? scale : 1;
+  return image;
+}
+
+ImagePtr Image::animated(std::vector<Frame> frames, double duration, double scale) {
+  if (frames.empty()) return nullptr;
+  for (const Frame& f : frames) {
+    if (f.width != frames.front().width || f.height != frames.front().height || !f.rgba ||
+        f.rgba->size() != std::size_t(f.width) * f.height * 4)
+      return nullptr;
+  }
+  auto image = std::make_shared<Image>();
+  image->frames_ = std::move(frames);
+  image->duration_ = std::max(0.0, duration);
+  image->animated_ = true;
+  image->scale_ = scale > 0 ? scale : 1;
+  return image;
+}
+
+Size Image::size() const { return Size{pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+ImagePtr Image::withRenderingMode(RenderingMode mode) const {
+  auto copy = std::make_shared<Image>(*this);
+  copy->renderingMode_ = mode;
+  return copy;
+}
+
+ImagePtr Image::withTintColor(const Color& colour) const {
+  return withTintColor(colour, BlendMode::DestinationIn);
+}
+
+ImagePtr Image::withGradientTintColor(const Color& colour) const {
+  return withTintColor(colour, BlendMode::Overlay);
+}
+
+ImagePtr Image::withTintColor(const Color& colour, BlendMode mode) const {
+  // The drawing context has the image's point size at the screen's scale.
+  const double scale = screenScale();
+  const Size pts = size();
+  const int w = std::max(1, int(std::lround(pts.width * scale)));
+  const int h = std::max(1, int(std::lround(pts.height * scale)));
+  auto copy = std::make_shared<Image>(*this);
+  copy->scale_ = scale;
+  copy->tintColor_ = colour;
+  for (Frame& frame : copy->frames_) {
+    Pixels src = *frame.rgba;
+    if (frame.width != w || frame.height != h) src = resample(src, frame.width, frame.height, w, h);
+    Pixels dst(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < dst.size(); i += 4)
+      store(dst, i, {colour.red, colour.green, colour.blue, colour.alpha});
+    composite(dst, src, mode);
+    if (mode != BlendMode::DestinationIn) composite(dst, src, BlendMode::DestinationIn);
+    frame.width = w;
+    frame.height = h;
+    frame.rgba = std::make_shared<const Pixels>(std::move(dst));
+  }
+  return copy;
+}
+
+ImagePtr Image::resizable(const EdgeInsets& insets, ResizingMode mode) const {
+  auto copy = std::make_shared<Image>(*this);
+  copy->capInsets_ = insets;
+  copy->resizingMode_ = mode;
+  copy->resizable_ = true;
+  return copy;
+}
+
+ImagePtr Image::scaledToSize(Size target) const {
+  const int w = std::max(1, int(std::lround(target.width)));
+  const int h = std::max(1, int(std::lround(target.height)));
+  auto copy = std::make_shared<Image>(*this);
+  copy->scale_ = 1;
+  copy->capInsets_ = {};
+  copy->resizable_ = false;
+  for (Frame& frame : copy->frames_) {
+    frame.rgba = std::make_shared<const Pixels>(
+        resample(*frame.rgba, frame.width, frame.height, w, h));
+    frame.width = w;
+    frame.height = h;
+  }
+  return copy;
+}
+
+Color Image::pixelAt(int x, int y, std::size_t frame) const {
+  if (frame >= frames_.size()) return Color::clear();
+  const Frame& f = frames_[frame];
+  if (!f.rgba || x < 0 || y < 0 || x >= f.width || y >= f.height) return Color::clear();
+  Rgbaf c = load(*f.rgba, (std::size_t(y) * f.width + x) * 4);
+  return Color{c.r, c.g, c.b, c.a};
+}
+
+std::string Image::describe() const {
+  std::ostringstream out;
+  out << "image";
+  if (!name_.empty()) out << " \"" << name_ << "\"";
+  const Size pts = size();
+  out << ' ' << fmtNum(pts.width) << 'x' << fmtNum(pts.height) << '@' << fmtNum(scale_);
+  if (animated_) out << " frames=" << frames_.size() << " duration=" << fmtNum(duration_);
+  if (renderingMode_ == RenderingMode::AlwaysOriginal) out << " original";
+  if (renderingMode_ == RenderingMode::AlwaysTemplate) out << " template";
+  if (tintColor_) out << " tint=" << tintColor_->hexString();
+  if (resizable_) {
+    out << " caps=(" << fmtNum(capInsets_.top) << ',' << fmtNum(capInsets_.left) << ','
+        << fmtNum(capInsets_.bottom) << ',' << fmtNum(capInsets_.right) << ')'
+        << (resizingMode_ == ResizingMode::Tile ? " tile" : " stretch");
+  }
+  return out.str();
+}
+
+}  // namespace ui
