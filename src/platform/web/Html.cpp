@@ -1,0 +1,307 @@
+#include "platform/web/Html.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace web::html {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), lower);
+  return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+struct Tag {
+  std::string name;  // lower case
+  bool closing = false;
+  std::vector<std::pair<std::string, std::optional<std::string>>> attributes;
+  std::size_t end = 0;  // just past the tag's ">"
+
+  const std::optional<std::string>* attribute(const std::string& key) const {
+    for (const auto& [name, value] : attributes) {
+      if (name == key) return &value;  // the first of duplicate attributes wins
+    }
+    return nullptr;
+  }
+};
+
+// Reads the tag that starts at `pos` (html[pos] == '<'), or nullopt when the '<' starts no
+// tag. Comments, declarations and processing instructions come back with an empty name.
+std::optional<Tag> readTag(const std::string& html, std::size_t pos) {
+  const std::size_t n = html.size();
+  Tag tag;
+  std::size_t i = pos + 1;
+  if (i >= n) return std::nullopt;
+  if (html.compare(i, 3, "!--") == 0) {
+    std::size_t close = html.find("-->", i + 3);
+    tag.end = close == std::string::npos ? n : close + 3;
+    return tag;
+  }
+  if (html[i] == '!' || html[i] == '?') {
+    std::size_t close = html.find('>', i);
+    tag.end = close == std::string::npos ? n : close + 1;
+    return tag;
+  }
+  if (html[i] == '/') {
+    tag.closing = true;
+    ++i;
+  }
+  if (i >= n || !std::isalpha(static_cast<unsigned char>(html[i]))) {
+    if (!tag.closing) return std::nullopt;
+    // "</ ...>" and the like are bogus comments
+    std::size_t close = html.find('>', i);
+    tag.end = close == std::string::npos ? n : close + 1;
+    tag.closing = false;
+    return tag;
+  }
+  std::size_t start = i;
+  while (i < n && !isSpace(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+  tag.name = lowered(std::string_view(html).substr(start, i - start));
+
+  bool complete = false;
+  while (i < n) {
+    while (i < n && (isSpace(html[i]) || html[i] == '/')) ++i;
+    if (i >= n) break;
+    if (html[i] == '>') {
+      ++i;
+      complete = true;
+      break;
+    }
+    std::size_t nameStart = i;
+    ++i;  // a name may begin with "="
+    while (i < n && !isSpace(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
+    std::string name = lowered(std::string_view(html).substr(nameStart, i - nameStart));
+    while (i < n && isSpace(html[i])) ++i;
+    std::optional<std::string> value;
+    if (i < n && html[i] == '=') {
+      ++i;
+      while (i < n && isSpace(html[i])) ++i;
+      if (i < n && (html[i] == '"' || html[i] == '\'')) {
+        char quote = html[i++];
+        std::size_t close = html.find(quote, i);
+        if (close == std::string::npos) close = n;
+        value = decodeEntities(html.substr(i, close - i));
+        i = close < n ? close + 1 : n;
+      } else {
+        std::size_t valueStart = i;
+        while (i < n && !isSpace(html[i]) && html[i] != '>') ++i;
+        value = decodeEntities(html.substr(valueStart, i - valueStart));
+      }
+    }
+    if (!tag.closing) tag.attributes.emplace_back(std::move(name), std::move(value));
+  }
+  tag.end = i;
+  // A tag cut off by the end of the text is no tag, as in a browser.
+  if (!complete) tag = Tag{{}, false, {}, n};
+  return tag;
+}
+
+// Where the raw text of an element named `name` ends: the start of its closing tag (or the
+// end of the text), and just past that closing tag.
+std::pair<std::size_t, std::size_t> rawTextEnd(const std::string& html, std::size_t from,
+                                               const std::string& name) {
+  const std::string needle = "</" + name;  // `name` is lower case
+  const std::size_t n = html.size();
+  for (std::size_t at = html.find("</", from); at != std::string::npos;
+       at = html.find("</", at + 2)) {
+    if (n - at < needle.size()) break;
+    bool same = true;
+    for (std::size_t k = 2; k < needle.size() && same; ++k) same = lower(html[at + k]) == needle[k];
+    if (!same) continue;
+    std::size_t after = at + needle.size();
+    if (after >= n || isSpace(html[after]) || html[after] == '/' || html[after] == '>') {
+      std::size_t close = html.find('>', after);
+      return {at, close == std::string::npos ? n : close + 1};
+    }
+  }
+  return {n, n};
+}
+
+bool isJavaScriptType(std::string_view type) {
+  static const char* const kTypes[] = {
+      "text/javascript",        "application/javascript", "application/x-javascript",
+      "application/ecmascript", "text/ecmascript",        "text/jscript",
+      "text/livescript",        "text/x-javascript",      "text/x-ecmascript",
+      "text/javascript1.0",     "text/javascript1.1",     "text/javascript1.2",
+      "text/javascript1.3",     "text/javascript1.4",     "text/javascript1.5",
+      "application/x-ecmascript"};
+  std::string t = lowered(trimmed(type.substr(0, type.find(';'))));
+  return std::find(std::begin(kTypes), std::end(kTypes), t) != std::end(kTypes);
+}
+
+bool runsAsScript(const Tag& tag) {
+  if (tag.attribute("src") != nullptr) return false;
+  if (const auto* type = tag.attribute("type"); type && *type && !trimmed(**type).empty()) {
+    return isJavaScriptType(**type);
+  }
+  if (const auto* language = tag.attribute("language");
+      language && *language && !trimmed(**language).empty()) {
+    return isJavaScriptType("text/" + **language);
+  }
+  return true;
+}
+
+std::string withoutCdata(const std::string& script) {
+  std::string_view body = trimmed(script);
+  constexpr std::string_view open = "<![CDATA[";
+  constexpr std::string_view close = "]]>";
+  if (body.substr(0, open.size()) != open) return script;
+  body.remove_prefix(open.size());
+  if (body.size() >= close.size() && body.substr(body.size() - close.size()) == close) {
+    body.remove_suffix(close.size());
+  }
+  return std::string(body);
+}
+
+bool isRawTextElement(const std::string& name) {
+  static const char* const kNames[] = {"style",   "textarea", "title",    "xmp",
+                                       "iframe",  "noembed",  "noframes", "noscript"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// Walks the document's tags; `visit` gets each raw-text or script element with its text
+// and returns false to stop.
+template <typename Visit>
+void walk(const std::string& html, Visit visit) {
+  std::size_t pos = 0;
+  while ((pos = html.find('<', pos)) != std::string::npos) {
+    std::optional<Tag> tag = readTag(html, pos);
+    if (!tag) {
+      ++pos;
+      continue;
+    }
+    pos = std::max(tag->end, pos + 1);
+    if (tag->closing || tag->name.empty()) continue;
+    if (tag->name == "script" || isRawTextElement(tag->name)) {
+      auto [textEnd, after] = rawTextEnd(html, pos, tag->name);
+      if (!visit(*tag, html.substr(pos, textEnd - pos))) return;
+      pos = after;
+    }
+  }
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string decodeEntities(const std::string& text) {
+  static const std::pair<const char*, std::uint32_t> kNamed[] = {
+      {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},
+      {"apos", '\''},    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},
+      {"mdash", 0x2014}, {"ndash", 0x2013}, {"hellip", 0x2026}, {"laquo", 0xAB},
+      {"raquo", 0xBB},   {"middot", 0xB7},  {"yen", 0xA5},     {"times", 0xD7}};
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '&') {
+      out += text[i++];
+      continue;
+    }
+    std::size_t semi = text.find(';', i + 1);
+    if (semi == std::string::npos || semi - i > 12) {
+      out += text[i++];
+      continue;
+    }
+    std::string_view ref = std::string_view(text).substr(i + 1, semi - i - 1);
+    std::optional<std::uint32_t> cp;
+    if (ref.size() > 1 && ref[0] == '#') {
+      bool hex = ref[1] == 'x' || ref[1] == 'X';
+      std::string_view digits = ref.substr(hex ? 2 : 1);
+      std::uint32_t value = 0;
+      bool valid = !digits.empty();
+      for (char c : digits) {
+        int d = hex ? (std::isxdigit(static_cast<unsigned char>(c))
+                           ? (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : lower(c) - 'a' + 10)
+                           : -1)
+                    : (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : -1);
+        if (d < 0) {
+          valid = false;
+          break;
+        }
+        value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d),
+                                        0x110000);
+      }
+      if (valid) cp = value;
+    } else {
+      for (const auto& [name, value] : kNamed) {
+        if (ref == name) cp = value;
+      }
+    }
+    if (!cp) {
+      out += text[i++];
+      continue;
+    }
+    appendUtf8(out, *cp);
+    i = semi + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> inlineScripts(const std::string& html) {
+  std::vector<std::string> scripts;
+  walk(html, [&](const Tag& tag, std::string text) {
+    if (tag.name == "script" && runsAsScript(tag)) scripts.push_back(withoutCdata(text));
+    return true;
+  });
+  return scripts;
+}
+
+std::string title(const std::string& html) {
+  std::string raw;
+  bool found = false;
+  walk(html, [&](const Tag& tag, std::string text) {
+    if (tag.name != "title") return true;
+    raw = std::move(text);
+    found = true;
+    return false;
+  });
+  if (!found) return {};
+  std::string decoded = decodeEntities(raw);
+  std::string out;
+  bool pendingSpace = false;
+  for (char c : decoded) {
+    if (isSpace(c)) {
+      pendingSpace = !out.empty();
+      continue;
+    }
+    if (pendingSpace) out += ' ';
+    pendingSpace = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace web::html

@@ -1,0 +1,79 @@
+#include "platform/web/Html.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Scripts = std::vector<std::string>;
+
+struct ScriptCase {
+  const char* name;
+  std::string html;
+  Scripts expected;
+};
+
+TEST(HtmlTest, InlineScriptsInDocumentOrder) {
+  const ScriptCase cases[] = {
+      {"plain", "<html><head><script>var a = 1;</script></head><body></body></html>",
+       {"var a = 1;"}},
+      {"order", "<script>one()</script><p>text</p><script>two()</script>", {"one()", "two()"}},
+      {"upper-case tags", "<SCRIPT type='TEXT/JAVASCRIPT'>up()</ScRiPt>", {"up()"}},
+      {"src skipped", "<script src=\"/a.js\"></script><script>inline()</script>", {"inline()"}},
+      {"src without value", "<script SRC>ignored()</script>", {}},
+      {"src in upper case", "<script type=text/javascript SRC='x.js'>ignored()</script>", {}},
+      {"data-src is not src", "<script data-src=\"x\">kept()</script>", {"kept()"}},
+      {"non-script types", "<script type=\"text/template\"><b>{{x}}</b></script>"
+                           "<script type='application/json'>{\"a\":1}</script>"
+                           "<script type=\"application/javascript; charset=utf-8\">js()</script>",
+       {"js()"}},
+      {"language attribute", "<script language=\"JavaScript\">old()</script>"
+                             "<script language=\"vbscript\">no</script>",
+       {"old()"}},
+      {"commented out", "<!-- <script>hidden()</script> --><script>shown()</script>", {"shown()"}},
+      {"cdata", "<script>\n<![CDATA[\nwrapped();\n]]>\n</script>", {"\nwrapped();\n"}},
+      {"cdata in comments stays", "<script>//<![CDATA[\nx();\n//]]></script>",
+       {"//<![CDATA[\nx();\n//]]>"}},
+      {"markup inside a script", "<script>if (a < b && c > d) { s = '<div>'; }</script>",
+       {"if (a < b && c > d) { s = '<div>'; }"}},
+      {"closing tag needs a boundary", "<script>var t = '</scripts>';</script >", {"var t = '</scripts>';"}},
+      {"script text in a textarea", "<textarea><script>no()</script></textarea><script>yes()</script>",
+       {"yes()"}},
+      {"script text in a style", "<style>/* <script>no()</script> */</style>", {}},
+      {"unterminated script", "<script>tail()", {"tail()"}},
+      {"attribute with '>'", "<script data-x=\"a>b\">ok()</script>", {"ok()"}},
+      {"empty", "", {}},
+      {"no tags at all", "just < text > here", {}},
+      {"broken tag", "<script", {}},
+      {"lone angle brackets", "<<<>>> </ > <!", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(web::html::inlineScripts(c.html), c.expected) << c.name;
+  }
+}
+
+TEST(HtmlTest, TitleAsTheDocumentReportsIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<html><head><title>Shop</title></head></html>", "Shop"},
+      {"<TITLE>\n   Two \t  words  \n</TITLE>", "Two words"},
+      {"<title>A &amp; B &lt;C&gt; &#20013;&#x6587; &bogus; &amp</title>", "A & B <C> \xE4\xB8\xAD\xE6\x96\x87 &bogus; &amp"},
+      {"<title>first</title><title>second</title>", "first"},
+      {"<!-- <title>commented</title> --><title>real</title>", "real"},
+      {"<script>document.write('<title>no</title>')</script><title>yes</title>", "yes"},
+      {"<title><b>raw</b></title>", "<b>raw</b>"},
+      {"<title>unclosed", "unclosed"},
+      {"<p>no title</p>", ""},
+      {"", ""},
+  };
+  for (const auto& [html, expected] : cases) {
+    EXPECT_EQ(web::html::title(html), expected) << html;
+  }
+}
+
+TEST(HtmlTest, EntityDecodingKeepsBadReferencesAsText) {
+  EXPECT_EQ(web::html::decodeEntities("&#0;&#xD800;&#99999999;"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(web::html::decodeEntities("&#;&#x;&#12a;& amp;"), "&#;&#x;&#12a;& amp;");
+  EXPECT_EQ(web::html::decodeEntities("&quot;q&quot;&#39;&nbsp;"), "\"q\"'\xC2\xA0");
+}
+
+}  // namespace
