@@ -32,7 +32,7 @@ class ObjectCacheTest : public testsupport::PortalTest {
 
 TEST_F(ObjectCacheTest, StoresInBothTiersAndFindsDiskEntriesAgain) {
   const std::string key = "http://portal.test/icons/home.png";
-  const std::string png("\x89PNG\r\n\x1a\n\0\0binary", 18);
+  const std::string png("\x89PNG\r\n\x1a\n\0\0binary", 16);
   {
     ObjectCache cache("Test");
     EXPECT_EQ(cache.diskDirectory(), cacheDir());
