@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Directories.h"
+#include "platform/base/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/store/KeyValueConnection.h"
 #include "platform/store/KeyValueStore.h"
@@ -105,9 +106,12 @@ TEST_F(SecretStoreTest, OpeningNeverCreatesAKey) {
 TEST_F(SecretStoreTest, DamagedKeyFileIsReportedAndKept) {
   fs::path keyFile = SecretStore::defaultKeyFile();
   ASSERT_TRUE(base::writeFileAtomically(keyFile, "too short"));
+  base::log::Capture log;
   SecretStore secrets;
   EXPECT_EQ(secrets.seal("hunter2"), std::nullopt);
   EXPECT_EQ(base::readFile(keyFile), "too short");
+  EXPECT_TRUE(log.contains("damaged"));
+  EXPECT_FALSE(log.contains("hunter2"));
 }
 
 TEST_F(SecretStoreTest, RacingFirstUsesAgreeOnOneKey) {
