@@ -1,0 +1,21 @@
+#include "platform/net/HttpRequest.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace net {
+
+void HttpRequest::setHeader(const std::string& name, const std::string& value) {
+  headers.erase(std::remove_if(headers.begin(), headers.end(),
+                               [&](const auto& h) { return strcasecmp(h.first.c_str(), name.c_str()) == 0; }),
+                headers.end());
+  headers.emplace_back(name, value);
+}
+
+std::string HttpRequest::header(const std::string& name) const {
+  for (const auto& [k, v] : headers)
+    if (strcasecmp(k.c_str(), name.c_str()) == 0) return v;
+  return {};
+}
+
+}  // namespace net

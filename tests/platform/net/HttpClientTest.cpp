@@ -1,0 +1,424 @@
+#include "platform/net/HttpClient.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "platform/base/MainLoop.h"
+#include "platform/net/CookieStorage.h"
+#include "platform/net/Reachability.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+namespace {
+
+using nlohmann::json;
+
+// What a completion saw, filled on the main loop.
+struct Seen {
+  int calls = 0;
+  bool success = false;
+  json object;
+  std::optional<net::Error> error;
+  std::shared_ptr<net::HttpOperation> op;
+  bool mainThread = false;
+};
+
+class HttpClientTest : public testsupport::PortalTest {
+ protected:
+  void SetUp() override {
+    PortalTest::SetUp();
+    net::CookieStorage::shared().clear();
+  }
+
+  net::HttpClient::Success onSuccess(Seen& seen) {
+    return [&seen](const std::shared_ptr<net::HttpOperation>& op, const json& object) {
+      ++seen.calls;
+      seen.success = true;
+      seen.object = object;
+      seen.op = op;
+      seen.mainThread = base::MainLoop::main().isMainThread();
+    };
+  }
+  net::HttpClient::Failure onFailure(Seen& seen) {
+    return [&seen](const std::shared_ptr<net::HttpOperation>& op, const net::Error& error) {
+      ++seen.calls;
+      seen.error = error;
+      seen.op = op;
+      seen.mainThread = base::MainLoop::main().isMainThread();
+    };
+  }
+  void waitFor(const Seen& seen) { ASSERT_TRUE(runUntil([&] { return seen.calls > 0; })); }
+
+  testsupport::TestHttpServer server;
+};
+
+struct AnswerCase {
+  const char* name;
+  int status;
+  std::string contentType;
+  std::string body;
+  bool succeeds;
+  json object;  // expected on success
+  long errorCode;  // expected on failure
+};
+
+TEST_F(HttpClientTest, AnswerRulesWithHtmlOnly) {
+  const AnswerCase cases[] = {
+      {"json as text/html", 200, "text/html", R"({"flag":1})", true, json{{"flag", 1}}, 0},
+      {"json as application/json", 200, "application/json", R"({"flag":1})", false, nullptr,
+       net::kErrorCannotDecodeContentData},
+      {"empty as application/json", 200, "application/json", "", true, nullptr, 0},
+      {"empty as text/html", 200, "text/html", "", true, nullptr, 0},
+      {"single blank", 200, "application/json", " ", true, nullptr, 0},
+      {"no content type", 200, "", R"({"a":1})", false, nullptr, net::kErrorCannotDecodeContentData},
+      {"media type case", 200, "TEXT/HTML; charset=UTF-8", R"([1,2])", true, json::array({1, 2}), 0},
+      {"not json", 200, "text/html", "<html>oops</html>", false, nullptr, net::kErrorJsonInvalid},
+      {"two blanks are a body", 200, "text/html", "  ", false, nullptr, net::kErrorJsonInvalid},
+      {"201 is success", 201, "text/html", R"({"a":"b"})", true, json{{"a", "b"}}, 0},
+      {"404", 404, "text/html", R"({"flag":0})", false, nullptr, net::kErrorBadServerResponse},
+      {"500 empty", 500, "text/html", "", false, nullptr, net::kErrorBadServerResponse},
+      {"utf-8 default", 200, "text/html", "{\"t\":\"\xe4\xb8\xad\"}", true, json{{"t", "\xe4\xb8\xad"}}, 0},
+      {"gbk", 200, "text/html; charset=GBK", "{\"t\":\"\xd6\xd0\xce\xc4\"}", true,
+       json{{"t", "\xe4\xb8\xad\xe6\x96\x87"}}, 0},
+      {"latin-1 quoted", 200, "text/html; charset=\"ISO-8859-1\"", "{\"t\":\"\xe9\"}", true,
+       json{{"t", "\xc3\xa9"}}, 0},
+      {"invalid utf-8", 200, "text/html", "{\"t\":\"\xff\xfe\"}", false, nullptr,
+       net::kErrorCannotDecodeContentData},
+  };
+  net::HttpClient client(server.url("/"));
+  client.setResponseSerializer(std::make_shared<net::JsonResponseSerializer>(std::set<std::string>{"text/html"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.reply("POST", "/answer", c.status, c.contentType, c.body);
+    Seen seen;
+    client.POST("answer?x=1", json::object(), onSuccess(seen), onFailure(seen));
+    waitFor(seen);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_TRUE(seen.mainThread);
+    EXPECT_EQ(seen.success, c.succeeds);
+    if (c.succeeds) {
+      EXPECT_EQ(seen.object, c.object);
+    } else {
+      ASSERT_TRUE(seen.error);
+      EXPECT_EQ(seen.error->code, c.errorCode) << seen.error->description();
+      // The refused answer stays readable for logs.
+      ASSERT_TRUE(seen.op);
+      EXPECT_EQ(seen.op->responseData(), c.body);
+      EXPECT_EQ(seen.error->responseBody(), c.body);
+      EXPECT_EQ(seen.error->userInfo.value("statusCode", 0), c.status);
+    }
+  }
+}
+
+TEST_F(HttpClientTest, DefaultSerializerAcceptsJsonTypes) {
+  server.reply("GET", "/j", 200, "application/json", R"({"ok":true})");
+  net::HttpClient client(server.url("/"));
+  Seen seen;
+  client.GET("j", nullptr, onSuccess(seen), onFailure(seen));
+  waitFor(seen);
+  EXPECT_TRUE(seen.success);
+  EXPECT_EQ(seen.object, json({{"ok", true}}));
+}
+
+TEST_F(HttpClientTest, PostSendsFormEncodedUtf8Parameters) {
+  server.reply("POST", "/index.php", 200, "text/html", "");
+  net::HttpClient client(server.url("/"));
+  json params = {{"name", "\xe4\xb8\xad\xe6\x96\x87"}, {"n", 42}, {"f", 1.5}, {"yes", true}, {"no", false},
+                 {"odd", "a&b=c d+e%"}, {"neg", -7}};
+  Seen seen;
+  client.POST("index.php?c=data_app", params, onSuccess(seen), onFailure(seen));
+  waitFor(seen);
+  ASSERT_TRUE(seen.success);
+  auto req = server.lastRequest();
+  ASSERT_TRUE(req);
+  EXPECT_EQ(req->method, "POST");
+  EXPECT_EQ(req->path, "/index.php");
+  EXPECT_EQ(req->queryValue("c"), "data_app");
+  EXPECT_EQ(req->header("Content-Type").rfind("application/x-www-form-urlencoded", 0), 0u);
+  EXPECT_EQ(req->form.at("name"), "\xe4\xb8\xad\xe6\x96\x87");
+  EXPECT_EQ(req->form.at("n"), "42");
+  EXPECT_EQ(req->form.at("f"), "1.5");
+  EXPECT_EQ(req->form.at("yes"), "1");
+  EXPECT_EQ(req->form.at("no"), "0");
+  EXPECT_EQ(req->form.at("odd"), "a&b=c d+e%");
+  EXPECT_EQ(req->form.at("neg"), "-7");
+  EXPECT_EQ(req->form.size(), params.size());
+}
+
+TEST_F(HttpClientTest, GetPutsParametersInTheQuery) {
+  server.reply("GET", "/page", 200, "application/json", "{}");
+  net::HttpClient client(server.url("/"));
+  Seen seen;
+  client.GET(server.url("/page?a=1"), json{{"b", "x y"}}, onSuccess(seen), onFailure(seen));
+  waitFor(seen);
+  auto req = server.lastRequest();
+  ASSERT_TRUE(req);
+  EXPECT_EQ(req->queryValue("a"), "1");
+  EXPECT_EQ(req->queryValue("b"), "x y");
+  EXPECT_EQ(req->body, "");
+}
+
+TEST_F(HttpClientTest, RelativeRoutesResolveAgainstTheBase) {
+  net::HttpClient client("http://example.test/portal/");
+  EXPECT_EQ(client.absoluteURL("index.php?c=data_app"), "http://example.test/portal/index.php?c=data_app");
+  EXPECT_EQ(client.absoluteURL("/root.php"), "http://example.test/root.php");
+  EXPECT_EQ(client.absoluteURL("http://other.test/x?y=1"), "http://other.test/x?y=1");
+  net::HttpClient noBase("");
+  EXPECT_FALSE(noBase.absoluteURL("index.php"));
+}
+
+TEST_F(HttpClientTest, UnusableUrlsFailOnTheMainLoop) {
+  for (std::string url : {std::string("index.php"), std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/")}) {
+    SCOPED_TRACE(url);
+    net::HttpClient client("");
+    Seen seen;
+    client.POST(url, nullptr, onSuccess(seen), onFailure(seen));
+    EXPECT_EQ(seen.calls, 0);  // never synchronously
+    waitFor(seen);
+    ASSERT_TRUE(seen.error);
+    EXPECT_EQ(seen.error->domain, net::kTransportErrorDomain);
+    EXPECT_TRUE(seen.error->code == net::kErrorBadURL || seen.error->code == net::kErrorUnsupportedURL);
+  }
+}
+
+TEST_F(HttpClientTest, TimeOutFailsTheRequest) {
+  server.stall("POST", "/slow");
+  net::HttpClient client(server.url("/"));
+  client.setTimeout(base::Seconds(0.3));
+  Seen seen;
+  client.POST("slow", nullptr, onSuccess(seen), onFailure(seen));
+  waitFor(seen);
+  ASSERT_TRUE(seen.error);
+  EXPECT_TRUE(seen.error->isTimeout()) << seen.error->description();
+  server.release();
+}
+
+TEST_F(HttpClientTest, RefusedConnectionFails) {
+  net::HttpClient client("http://127.0.0.1:" + std::to_string(testsupport::TestHttpServer::unusedPort()) + "/");
+  Seen seen;
+  client.POST("index.php", nullptr, onSuccess(seen), onFailure(seen));
+  waitFor(seen);
+  ASSERT_TRUE(seen.error);
+  EXPECT_EQ(seen.error->code, net::kErrorCannotConnectToHost) << seen.error->description();
+  EXPECT_EQ(seen.op->responseData(), "");
+}
+
+TEST_F(HttpClientTest, CountsAsBackgroundWorkUntilDelivered) {
+  server.reply("POST", "/x", 200, "application/json", "{}");
+  net::HttpClient client(server.url("/"));
+  Seen seen;
+  client.POST("x", nullptr, onSuccess(seen), onFailure(seen));
+  EXPECT_GE(base::MainLoop::main().backgroundWork(), 1);
+  ASSERT_TRUE(drain());
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(base::MainLoop::main().backgroundWork(), 0);
+}
+
+TEST_F(HttpClientTest, CancelDeliversOneCancelledFailure) {
+  server.stall("GET", "/slow");
+  net::HttpClient client(server.url("/"));
+  Seen seen;
+  auto op = client.GET("slow", nullptr, onSuccess(seen), onFailure(seen));
+  ASSERT_TRUE(runUntil([&] { return server.requestCount() == 1; }));
+  op->cancel();
+  waitFor(seen);
+  ASSERT_TRUE(seen.error);
+  EXPECT_TRUE(seen.error->isCancelled());
+  EXPECT_TRUE(op->isFinished());
+  server.release();
+  ASSERT_TRUE(drain());
+  EXPECT_EQ(seen.calls, 1);
+}
+
+TEST_F(HttpClientTest, CancelBeforeStartAndAfterArrival) {
+  server.reply("GET", "/fast", 200, "application/json", "{}");
+  net::HttpClient client(server.url("/"));
+  Seen early;
+  client.GET("fast", nullptr, onSuccess(early), onFailure(early))->cancel();
+  waitFor(early);
+  ASSERT_TRUE(early.error);
+  EXPECT_TRUE(early.error->isCancelled());
+
+  // An answer that arrived but was not yet delivered is dropped in favour of the cancel.
+  Seen late;
+  auto op = client.GET("fast", nullptr, onSuccess(late), onFailure(late));
+  // Wait, without running the main loop, until the answer has been handed to it.
+  while (base::MainLoop::main().backgroundWork() != 0) std::this_thread::yield();
+  EXPECT_FALSE(op->isFinished());
+  op->cancel();
+  waitFor(late);
+  ASSERT_TRUE(late.error);
+  EXPECT_TRUE(late.error->isCancelled());
+}
+
+TEST_F(HttpClientTest, ConcurrencyIsBounded) {
+  std::mutex m;
+  int inFlight = 0;
+  int maxInFlight = 0;
+  std::atomic<bool> go{false};
+  server.on("GET", "/busy", [&](const httplib::Request&, httplib::Response& res) {
+    {
+      std::lock_guard lock(m);
+      maxInFlight = std::max(maxInFlight, ++inFlight);
+    }
+    base::MainLoop::main().async([] {});  // lets the test look at inFlight again
+    while (!go) std::this_thread::yield();
+    {
+      std::lock_guard lock(m);
+      --inFlight;
+    }
+    res.set_content("{}", "application/json");
+  });
+  net::OperationQueue queue(2);
+  net::HttpClient client(server.url("/"), &queue);
+  int done = 0;
+  for (int i = 0; i < 5; ++i)
+    client.GET("busy", nullptr, [&](auto&, auto&) { ++done; }, [&](auto&, auto&) { ++done; });
+  ASSERT_TRUE(runUntil([&] {
+    std::lock_guard lock(m);
+    return inFlight == 2;
+  }));
+  EXPECT_EQ(queue.operationCount(), 5u);
+  go = true;
+  ASSERT_TRUE(runUntil([&] { return done == 5; }));
+  EXPECT_EQ(maxInFlight, 2);
+  EXPECT_EQ(server.requestCount(), 5u);
+}
+
+TEST_F(HttpClientTest, CookiesAreKeptAcrossRequestsAndKinds) {
+  server.reply("GET", "/login", 200, "application/json", "{}", {{"Set-Cookie", "sid=abc123; Path=/"}});
+  server.reply("GET", "/after", 200, "application/json", "{}");
+  net::HttpClient client(server.url("/"));
+  Seen first, second;
+  client.GET("login", nullptr, onSuccess(first), onFailure(first));
+  waitFor(first);
+  client.GET("after", nullptr, onSuccess(second), onFailure(second));
+  waitFor(second);
+  EXPECT_EQ(server.lastRequest()->header("Cookie"), "sid=abc123");
+
+  auto cookies = net::CookieStorage::shared().cookiesForURL(server.url("/after"));
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0].name, "sid");
+  EXPECT_EQ(cookies[0].value, "abc123");
+
+  // A raw GET and a synchronous request use the same jar.
+  bool rawDone = false;
+  net::HttpClient::rawGET(server.url("/after"), [&](auto&) { rawDone = true; });
+  ASSERT_TRUE(runUntil([&] { return rawDone; }));
+  EXPECT_EQ(server.lastRequest()->header("Cookie"), "sid=abc123");
+  net::HttpRequest sync;
+  sync.url = server.url("/after");
+  net::HttpClient::sendSynchronous(sync);
+  EXPECT_EQ(server.lastRequest()->header("Cookie"), "sid=abc123");
+
+  net::CookieStorage::shared().clear();
+  EXPECT_TRUE(net::CookieStorage::shared().cookies().empty());
+  Seen third;
+  client.GET("after", nullptr, onSuccess(third), onFailure(third));
+  waitFor(third);
+  EXPECT_EQ(server.lastRequest()->header("Cookie"), "");
+}
+
+TEST_F(HttpClientTest, CookieStorageSetAndDelete) {
+  auto& jar = net::CookieStorage::shared();
+  net::Cookie c;
+  c.name = "a";
+  c.value = "1";
+  c.domain = "127.0.0.1";
+  c.path = "/shop";
+  jar.setCookie(c);
+  jar.setCookieFromHeader("http://example.test/x/y", "b=2; Domain=.example.test; Path=/; HttpOnly");
+  jar.setCookieFromHeader("http://example.test/", "evil=1; Domain=other.test");  // refused
+  EXPECT_EQ(jar.cookies().size(), 2u);
+  EXPECT_EQ(jar.cookiesForURL(server.url("/shop/cart")).size(), 1u);
+  EXPECT_TRUE(jar.cookiesForURL(server.url("/other")).empty());
+  auto sub = jar.cookiesForURL("http://www.example.test/");
+  ASSERT_EQ(sub.size(), 1u);
+  EXPECT_TRUE(sub[0].httpOnly);
+
+  server.reply("GET", "/shop/cart", 200, "application/json", "{}");
+  net::HttpClient client(server.url("/"));
+  Seen seen;
+  client.GET("shop/cart", nullptr, onSuccess(seen), onFailure(seen));
+  waitFor(seen);
+  EXPECT_EQ(server.lastRequest()->header("Cookie"), "a=1");
+
+  jar.deleteCookie("a", "127.0.0.1");
+  EXPECT_EQ(jar.cookies().size(), 1u);
+  jar.setCookieFromHeader("http://www.example.test/", "b=gone; Domain=example.test; Max-Age=0");
+  EXPECT_TRUE(jar.cookies().empty());
+}
+
+TEST_F(HttpClientTest, RawGetShowsRedirectsWhileClientFollowsThem) {
+  server.reply("GET", "/from", 302, "text/html", "moved", {{"Location", "/to"}});
+  server.reply("GET", "/to", 200, "application/json", R"({"here":1})");
+
+  std::shared_ptr<net::HttpOperation> raw;
+  net::HttpClient::rawGET(server.url("/from"), [&](const auto& op) { raw = op; });
+  ASSERT_TRUE(runUntil([&] { return raw != nullptr; }));
+  ASSERT_TRUE(raw->response());
+  EXPECT_FALSE(raw->error());
+  EXPECT_EQ(raw->response()->status, 302);
+  EXPECT_EQ(raw->response()->header("location"), "/to");
+  EXPECT_EQ(raw->response()->url, server.url("/from"));
+  EXPECT_EQ(server.requestCount(), 1u);
+
+  net::HttpClient client(server.url("/"));
+  Seen seen;
+  client.GET("from", nullptr, onSuccess(seen), onFailure(seen));
+  waitFor(seen);
+  ASSERT_TRUE(seen.success);
+  EXPECT_EQ(seen.object, json({{"here", 1}}));
+  EXPECT_EQ(seen.op->response()->url, server.url("/to"));
+}
+
+TEST_F(HttpClientTest, RawGetDeliversErrorStatusesAsAnswers) {
+  server.reply("GET", "/missing-page", 404, "text/html; charset=utf-8", "<p>gone</p>");
+  std::shared_ptr<net::HttpOperation> raw;
+  net::HttpClient::rawGET(server.url("/missing-page"), [&](const auto& op) { raw = op; });
+  ASSERT_TRUE(runUntil([&] { return raw != nullptr; }));
+  ASSERT_TRUE(raw->response());
+  EXPECT_EQ(raw->response()->status, 404);
+  EXPECT_EQ(raw->response()->body, "<p>gone</p>");
+  EXPECT_EQ(raw->response()->contentType(), "text/html");
+  EXPECT_EQ(raw->response()->charset(), "utf-8");
+}
+
+TEST_F(HttpClientTest, SynchronousRequestAnswersAndTimesOut) {
+  server.on("POST", "/order", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("<xml>" + req.body + "</xml>", "text/xml");
+  });
+  net::HttpRequest request;
+  request.method = "POST";
+  request.url = server.url("/order");
+  request.body = "<a>1</a>";
+  request.setHeader("Content-Type", "text/xml");
+  auto result = net::HttpClient::sendSynchronous(request);
+  ASSERT_TRUE(result.response);
+  EXPECT_EQ(result.response->body, "<xml><a>1</a></xml>");
+  EXPECT_EQ(server.lastRequest()->header("Content-Type"), "text/xml");
+
+  server.stall("POST", "/stuck");
+  request.url = server.url("/stuck");
+  request.timeout = base::Seconds(0.3);
+  result = net::HttpClient::sendSynchronous(request);
+  EXPECT_FALSE(result.response);
+  ASSERT_TRUE(result.error);
+  EXPECT_TRUE(result.error->isTimeout());
+  server.release();
+
+  server.reply("GET", "/text", 200, "text/plain", "plain words");
+  EXPECT_EQ(net::HttpClient::contentsOfURL(server.url("/text")), "plain words");
+  EXPECT_FALSE(net::HttpClient::contentsOfURL(server.url("/nothing-here")));
+}
+
+TEST(Reachability, NeverStartedMeansNoWiFi) {
+  EXPECT_FALSE(net::Reachability::shared().isMonitoring());
+  EXPECT_FALSE(net::Reachability::shared().isReachableViaWiFi());
+}
+
+}  // namespace
