@@ -1,7 +1,6 @@
 #include "platform/ui/Image.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "platform/base/Bundle.h"
+#include "platform/ui/Screen.h"
 
 // The decoder is compiled privately into this file so that no other library's copy clashes.
 // Hostile files claiming huge sizes are refused before any pixel memory is taken.
@@ -29,8 +29,6 @@
 namespace ui {
 
 namespace {
-
-std::atomic<double> gScreenScale{2.0};
 
 // Largest decoded size accepted (pixels over all frames); far above any interface image.
 constexpr std::size_t kMaxDecodedPixels = std::size_t(64) << 20;
@@ -124,9 +122,9 @@ std::string fmtNum(double v) { return formatNumber(v); }
 
 }  // namespace
 
-double Image::screenScale() { return gScreenScale.load(); }
+double Image::screenScale() { return Screen::main().scale(); }
 
-void Image::setScreenScale(double scale) { gScreenScale.store(scale > 0 ? scale : 1.0); }
+void Image::setScreenScale(double scale) { Screen::main().setScale(scale > 0 ? scale : 1.0); }
 
 ImagePtr Image::fromData(std::string_view bytes, double scale) {
   return decode(bytes, scale, false);

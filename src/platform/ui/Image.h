@@ -16,7 +16,7 @@
 namespace ui {
 
 class Image;
-using ImagePtr = std::shared_ptr<const Image>;
+using ImagePtr = std::shared_ptr<Image>;
 
 enum class RenderingMode { Automatic = 0, AlwaysOriginal = 1, AlwaysTemplate = 2 };
 enum class ResizingMode { Tile = 0, Stretch = 1 };
@@ -33,7 +33,7 @@ class Image {
     double delay = 0;  // seconds; 0 when the file gives none
   };
 
-  // The main screen's scale (2 by default, as on the phones the application targets).
+  // The main screen's scale (ui::Screen), read on the calling thread.
   static double screenScale();
   static void setScreenScale(double scale);
 

@@ -1,0 +1,247 @@
+#include "platform/ui/ImageLoading.h"
+
+#include <cstdint>
+#include <tuple>
+
+#include "platform/base/GlobalQueue.h"
+#include "platform/base/Log.h"
+#include "platform/base/MainLoop.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+
+namespace ui {
+
+namespace {
+
+// What is in flight for one view slot. Main loop only.
+struct Pending {
+  std::uint64_t token = 0;
+  std::shared_ptr<net::HttpOperation> operation;
+};
+
+using PendingKey = std::tuple<const void*, int, std::uint32_t>;
+
+std::map<PendingKey, Pending>& pendingTable() {
+  static std::map<PendingKey, Pending> table;
+  return table;
+}
+
+std::uint64_t nextToken() {
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+
+net::Error makeError(const std::string& domain, long code, const std::string& message,
+                     const std::string& url) {
+  net::Error error;
+  error.domain = domain;
+  error.code = code;
+  error.message = message;
+  error.userInfo["url"] = url;
+  return error;
+}
+
+}  // namespace
+
+// --- Cache ----------------------------------------------------------------------------------
+
+ImagePtr ImageLoading::Cache::imageForURL(const std::string& url) const {
+  std::lock_guard lock(mutex_);
+  auto it = images_.find(url);
+  return it == images_.end() ? nullptr : it->second;
+}
+
+void ImageLoading::Cache::setImage(const std::string& url, ImagePtr image) {
+  std::lock_guard lock(mutex_);
+  if (image)
+    images_[url] = std::move(image);
+  else
+    images_.erase(url);
+}
+
+void ImageLoading::Cache::removeImage(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  images_.erase(url);
+}
+
+void ImageLoading::Cache::clear() {
+  std::lock_guard lock(mutex_);
+  images_.clear();
+}
+
+std::size_t ImageLoading::Cache::count() const {
+  std::lock_guard lock(mutex_);
+  return images_.size();
+}
+
+ImageLoading::Cache& ImageLoading::imageViewCache() {
+  static Cache cache;
+  return cache;
+}
+
+ImageLoading::Cache& ImageLoading::buttonCache() {
+  static Cache cache;
+  return cache;
+}
+
+// --- Loading --------------------------------------------------------------------------------
+
+void ImageLoading::setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
+                                   ImagePtr placeholder) {
+  setImageWithURLRequest(view, url, std::move(placeholder), {}, {});
+}
+
+void ImageLoading::setImageWithURLRequest(const std::shared_ptr<ImageView>& view,
+                                          const std::string& url, ImagePtr placeholder,
+                                          Success success, Failure failure) {
+  if (!view) return;
+  load(imageViewCache(), view, Slot::ViewImage, ControlStateNormal, url,
+       [](View& owner, const ImagePtr& image) {
+         static_cast<ImageView&>(owner).setImage(image);
+       },
+       std::move(placeholder), std::move(success), std::move(failure));
+}
+
+void ImageLoading::setImageForState(const std::shared_ptr<Button>& button, ControlState state,
+                                    const std::string& url, ImagePtr placeholder,
+                                    Success success, Failure failure) {
+  if (!button) return;
+  load(buttonCache(), button, Slot::ButtonImage, state, url,
+       [state](View& owner, const ImagePtr& image) {
+         static_cast<Button&>(owner).setImage(image, state);
+       },
+       std::move(placeholder), std::move(success), std::move(failure));
+}
+
+void ImageLoading::setBackgroundImageForState(const std::shared_ptr<Button>& button,
+                                              ControlState state, const std::string& url,
+                                              ImagePtr placeholder, Success success,
+                                              Failure failure) {
+  if (!button) return;
+  load(buttonCache(), button, Slot::ButtonBackground, state, url,
+       [state](View& owner, const ImagePtr& image) {
+         static_cast<Button&>(owner).setBackgroundImage(image, state);
+       },
+       std::move(placeholder), std::move(success), std::move(failure));
+}
+
+void ImageLoading::cancelImageRequest(const ImageView& view) {
+  cancel(&view, Slot::ViewImage, ControlStateNormal);
+}
+
+void ImageLoading::cancelImageRequest(const Button& button, ControlState state) {
+  cancel(&button, Slot::ButtonImage, state);
+}
+
+void ImageLoading::cancelBackgroundImageRequest(const Button& button, ControlState state) {
+  cancel(&button, Slot::ButtonBackground, state);
+}
+
+std::size_t ImageLoading::pendingRequestCount() { return pendingTable().size(); }
+
+void ImageLoading::cancel(const void* owner, Slot slot, ControlState state) {
+  auto& table = pendingTable();
+  auto it = table.find(PendingKey{owner, int(slot), state});
+  if (it == table.end()) return;
+  auto operation = std::move(it->second.operation);
+  table.erase(it);
+  if (operation) operation->cancel();
+}
+
+void ImageLoading::load(Cache& cache, const std::shared_ptr<View>& owner, Slot slot,
+                        ControlState state, const std::string& url, const Apply& apply,
+                        ImagePtr placeholder, Success success, Failure failure) {
+  // Whatever this slot was loading before is no longer wanted.
+  cancel(owner.get(), slot, state);
+
+  if (!url.empty()) {
+    if (ImagePtr cached = cache.imageForURL(url)) {
+      if (success)
+        success(cached);
+      else
+        apply(*owner, cached);
+      return;
+    }
+  }
+  apply(*owner, placeholder);
+
+  const PendingKey key{owner.get(), int(slot), state};
+  const std::uint64_t token = nextToken();
+  std::weak_ptr<View> weakOwner = owner;
+
+  // Runs on the main loop once: the image (or nullptr and the error) for this request.
+  auto deliver = [key, token, weakOwner, apply, success, failure](ImagePtr image,
+                                                                  std::optional<net::Error> error) {
+    auto& table = pendingTable();
+    auto it = table.find(key);
+    if (it == table.end() || it->second.token != token) return;  // superseded or cancelled
+    table.erase(it);
+    auto owner = weakOwner.lock();
+    if (!owner) return;
+    if (image) {
+      if (success)
+        success(image);
+      else
+        apply(*owner, image);
+    } else if (failure) {
+      failure(error.value_or(makeError(net::kResponseErrorDomain, net::kErrorUnknown,
+                                       "image could not be loaded", "")));
+    }
+  };
+
+  pendingTable()[key] = Pending{token, nullptr};
+
+  if (url.empty()) {
+    base::MainLoop::main().async([deliver, url] {
+      deliver(nullptr, makeError(net::kTransportErrorDomain, net::kErrorBadURL,
+                                 "no image URL", url));
+    });
+    return;
+  }
+
+  net::HttpRequest request;
+  request.method = "GET";
+  request.url = url;
+  request.setHeader("Accept", "image/*");
+  Cache* targetCache = &cache;
+  const double scale = Image::screenScale();
+  auto operation = net::HttpClient::send(
+      std::move(request),
+      [deliver, url, targetCache, scale](const std::shared_ptr<net::HttpOperation>& op) {
+        if (op->error()) {
+          if (!op->error()->isCancelled())
+            base::log::debug("image load failed: {} {}", op->error()->domain, op->error()->code);
+          deliver(nullptr, op->error());
+          return;
+        }
+        const net::HttpResponse& response = *op->response();
+        if (response.status < 200 || response.status >= 300) {
+          auto error = makeError(net::kResponseErrorDomain, net::kErrorBadServerResponse,
+                                 "image request answered " + std::to_string(response.status),
+                                 url);
+          error.userInfo["statusCode"] = response.status;
+          error.response = response;
+          deliver(nullptr, error);
+          return;
+        }
+        // Decoding may take a while for large pictures: keep it off the main loop.
+        base::GlobalQueue::shared().async(
+            [deliver, url, targetCache, scale, body = response.body] {
+              ImagePtr image = Image::fromData(body, scale);
+              if (image) targetCache->setImage(url, image);
+              base::MainLoop::main().async([deliver, image, url] {
+                if (image)
+                  deliver(image, std::nullopt);
+                else
+                  deliver(nullptr, makeError(net::kResponseErrorDomain,
+                                             net::kErrorCannotDecodeContentData,
+                                             "answer is not an image", url));
+              });
+            });
+      });
+  auto it = pendingTable().find(key);
+  if (it != pendingTable().end() && it->second.token == token) it->second.operation = operation;
+}
+
+}  // namespace ui
