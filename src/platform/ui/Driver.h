@@ -1,0 +1,60 @@
+#pragma once
+// What a user does, for tests and the program: taps, typing, selection, alert presses, and
+// look-ups of views by text or name. Every action answers whether it could be done.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/IndexPath.h"
+
+namespace ui {
+
+class BarButtonItem;
+class Button;
+class CollectionView;
+class Control;
+class Label;
+class NavigationController;
+class TabBarController;
+class TableView;
+class TextField;
+class View;
+
+class Driver {
+ public:
+  // Touch down and up inside on a tappable control.
+  static bool tap(Control& control);
+  static bool tap(const std::shared_ptr<Control>& control);
+  // The first visible button below `root` whose current title is `title`, tapped.
+  static bool tapButton(View& root, const std::string& title);
+  static bool tapBarButtonItem(BarButtonItem& item);
+  static bool tapTab(TabBarController& tabs, int index);
+  static bool selectRow(TableView& table, const IndexPath& indexPath);
+  static bool selectItem(CollectionView& collection, const IndexPath& indexPath);
+  // Focuses the field (as a tap would) and types the text character by character.
+  static bool type(TextField& field, const std::string& text);
+  static bool pressReturn(TextField& field);
+  // The back action of the navigation controller's top page: its first left item with an
+  // action or a control (a page's own back button), else the bar's back button.
+  static bool tapBack(NavigationController& nav);
+  // A button of the front alert, by index or title.
+  static bool pressAlertButton(int index);
+  static bool pressAlertButton(const std::string& title);
+
+  // Look-ups, depth first, visible views only.
+  static std::shared_ptr<Button> findButton(View& root, const std::string& title);
+  static std::shared_ptr<Label> findLabel(View& root, const std::string& text);
+  static std::shared_ptr<View> findViewNamed(View& root, const std::string& name);
+  template <typename T>
+  static std::shared_ptr<T> findFirst(View& root);
+
+ private:
+  static std::shared_ptr<View> findIf(View& root, const std::function<bool(View&)>& match);
+};
+
+template <typename T>
+std::shared_ptr<T> Driver::findFirst(View& root) {
+  return std::dynamic_pointer_cast<T>(findIf(root, [](View& v) { return dynamic_cast<T*>(&v) != nullptr; }));
+}
+
+}  // namespace ui
