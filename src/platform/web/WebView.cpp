@@ -1,0 +1,401 @@
+#include "platform/web/WebView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+#include "platform/base/Log.h"
+#include "platform/base/MainLoop.h"
+#include "platform/base/Url.h"
+#include "platform/net/Charset.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpOperation.h"
+#include "platform/web/Html.h"
+
+namespace web {
+
+namespace {
+
+constexpr std::size_t kKeptScripts = 100;
+
+std::string lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The scheme of a URL text, lower case; "" when the text has none (a relative reference).
+std::string schemeOf(const std::string& url) {
+  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return {};
+  for (std::size_t i = 1; i < url.size(); ++i) {
+    char c = url[i];
+    if (c == ':') return lowered(url.substr(0, i));
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+  }
+  return {};
+}
+
+bool isAboutBlank(const std::string& url) { return lowered(url) == "about:blank"; }
+
+bool isLoadable(const std::string& url) {
+  std::string scheme = schemeOf(url);
+  if (scheme == "http" || scheme == "https") return base::url::parse(url).has_value();
+  return isAboutBlank(url);
+}
+
+// Page URLs carry the member's session in their query; logs get the URL without it.
+std::string loggable(const std::string& url) {
+  std::size_t cut = url.find_first_of("?#");
+  return cut == std::string::npos ? url : url.substr(0, cut) + "?...";
+}
+
+// The same URL with the values of secret query parameters replaced by "***".
+std::string redacted(const std::string& url) {
+  static const std::regex secret(R"(([?&](?:session_id|sessionid|token|access_token|password|pwd)=)[^&#]*)",
+                                 std::regex::icase);
+  return std::regex_replace(url, secret, "$1***");
+}
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isHtmlType(const std::string& contentType) {
+  return contentType.empty() || contentType == "text/html" ||
+         contentType == "application/xhtml+xml";
+}
+
+// The charset a page declares in a <meta> element near its top, lower case; "" when none.
+std::string declaredCharset(const std::string& html) {
+  static const std::regex meta(R"(<meta[^>]*charset\s*=\s*["']?\s*([A-Za-z0-9_.:-]+))",
+                               std::regex::icase);
+  std::string head = html.substr(0, 2048);
+  std::smatch match;
+  if (std::regex_search(head, match, meta)) return lowered(match[1].str());
+  return {};
+}
+
+std::string decodedText(const std::string& body, const std::string& headerCharset,
+                        bool html) {
+  std::string charset = headerCharset;
+  if (charset.empty() && html && !net::charset::isValidUtf8(body)) charset = declaredCharset(body);
+  if (charset.empty()) return body;
+  if (auto text = net::charset::toUtf8(body, charset)) return *text;
+  return body;  // an unknown or wrong charset: keep the bytes rather than lose the page
+}
+
+net::Error makeError(long code, const std::string& message, const std::string& url) {
+  net::Error error;
+  error.domain = net::kTransportErrorDomain;
+  error.code = code;
+  error.message = message;
+  error.userInfo["url"] = url;
+  return error;
+}
+
+}  // namespace
+
+const char* navigationTypeName(NavigationType type) {
+  switch (type) {
+    case NavigationType::LinkClicked: return "LinkClicked";
+    case NavigationType::FormSubmitted: return "FormSubmitted";
+    case NavigationType::BackForward: return "BackForward";
+    case NavigationType::Reload: return "Reload";
+    case NavigationType::FormResubmitted: return "FormResubmitted";
+    case NavigationType::Other: return "Other";
+  }
+  return "Other";
+}
+
+WebView::WebView() { setUp(); }
+
+WebView::WebView(const ui::Rect& frame) : ui::View(frame) { setUp(); }
+
+WebView::~WebView() {
+  // Nobody is left to tell; only the transfer needs stopping.
+  if (operation_) operation_->cancel();
+}
+
+void WebView::setUp() {
+  scrollView_ = std::make_shared<ui::ScrollView>(ui::Rect{{0, 0}, frame().size});
+  addSubview(scrollView_);
+}
+
+std::string WebView::describe() const {
+  std::string url = currentURL_.empty() && request_ ? request_->url : currentURL_;
+  std::string text = redacted(url) + " \"" + title_ + "\"";
+  if (loading_) text += " loading";
+  return text;
+}
+
+net::HttpRequest WebView::requestWithURL(const std::string& url) {
+  net::HttpRequest request;
+  request.method = "GET";
+  request.url = url;
+  return request;
+}
+
+void WebView::loadRequest(const net::HttpRequest& request) {
+  scheduleNavigation(request, NavigationType::Other, std::nullopt);
+}
+
+void WebView::reload() {
+  if (!request_) return;
+  std::optional<std::size_t> index;
+  if (!history_.empty() && history_[historyIndex_].request.url == request_->url) index = historyIndex_;
+  scheduleNavigation(*request_, NavigationType::Reload, index);
+}
+
+void WebView::stopLoading() {
+  if (!loading_) return;
+  std::string url = pending_.url;
+  abandonLoad();
+  cancelledReport(url);
+}
+
+bool WebView::canGoBack() const { return !history_.empty() && historyIndex_ > 0; }
+
+bool WebView::canGoForward() const { return !history_.empty() && historyIndex_ + 1 < history_.size(); }
+
+void WebView::goBack() {
+  if (!canGoBack()) return;
+  scheduleNavigation(history_[historyIndex_ - 1].request, NavigationType::BackForward,
+                     historyIndex_ - 1);
+}
+
+void WebView::goForward() {
+  if (!canGoForward()) return;
+  scheduleNavigation(history_[historyIndex_ + 1].request, NavigationType::BackForward,
+                     historyIndex_ + 1);
+}
+
+bool WebView::followLink(const std::string& url, bool mainFrame, NavigationType navigationType) {
+  auto keep = weak_from_this().lock();
+  std::string target = url;
+  // A URL with a scheme stays exactly as written (bridge URLs carry script text); only a
+  // relative reference is resolved against the page.
+  if (schemeOf(url).empty()) {
+    std::string pageURL = !currentURL_.empty() ? currentURL_ : (request_ ? request_->url : "");
+    if (!pageURL.empty()) target = base::url::resolve(pageURL, url).value_or(url);
+  }
+  net::HttpRequest request = requestWithURL(target);
+  if (!ask(request, navigationType, mainFrame)) return false;
+  if (!mainFrame) return true;
+  if (loading_) {
+    std::string old = pending_.url;
+    abandonLoad();
+    cancelledReport(old);
+  }
+  loading_ = true;
+  std::uint64_t generation = ++generation_;
+  startNavigation(generation, std::move(request), navigationType, std::nullopt);
+  return true;
+}
+
+void WebView::scheduleNavigation(net::HttpRequest request, NavigationType type,
+                                 std::optional<std::size_t> historyIndex) {
+  if (loading_) {
+    std::string old = pending_.url;
+    abandonLoad();
+    cancelledReport(old);
+  }
+  loading_ = true;
+  pending_ = request;
+  std::uint64_t generation = ++generation_;
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  // Asked on the main loop after the caller's work, as a browser does: the owner can finish
+  // setting itself up (its navigation policy included) before the first decision.
+  base::async([weak, this, generation, request = std::move(request), type, historyIndex]() mutable {
+    auto keep = weak.lock();
+    if (!keep || generation != generation_) return;
+    if (!ask(request, type, true)) {
+      if (generation == generation_) {
+        loading_ = false;
+        ++generation_;
+      }
+      return;
+    }
+    if (generation != generation_) return;  // the delegate started or stopped something itself
+    startNavigation(generation, std::move(request), type, historyIndex);
+  });
+}
+
+void WebView::startNavigation(std::uint64_t generation, net::HttpRequest request, NavigationType,
+                              std::optional<std::size_t> historyIndex) {
+  auto keep = weak_from_this().lock();
+  request_ = request;
+  pending_ = std::move(request);
+  redirects_ = 0;
+  pendingHistoryIndex_ = historyIndex;
+  if (!isLoadable(pending_.url)) {
+    fail(makeError(net::kErrorUnsupportedURL, "unsupported URL", pending_.url));
+    return;
+  }
+  if (auto delegate = delegate_.lock()) delegate->didStartLoad(*this);
+  if (generation != generation_) return;
+  if (isAboutBlank(pending_.url)) {
+    finishPage(pending_.url, 200, "", "text/html", "");
+    return;
+  }
+  send(generation);
+}
+
+bool WebView::ask(const net::HttpRequest& request, NavigationType type, bool mainFrame) {
+  auto keep = weak_from_this().lock();
+  auto delegate = delegate_.lock();
+  if (!delegate) return true;
+  return delegate->shouldStartLoadWithRequest(*this, request, type, mainFrame);
+}
+
+void WebView::send(std::uint64_t generation) {
+  net::HttpRequest request = pending_;
+  request.followRedirects = false;
+  request.useCookies = true;
+  request.timeout = timeout_;
+  request.connectTimeout = std::min(request.connectTimeout, timeout_);
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  operation_ = net::HttpClient::send(
+      std::move(request), [weak, this, generation](const std::shared_ptr<net::HttpOperation>& op) {
+        if (auto keep = weak.lock()) received(generation, op);
+      });
+}
+
+void WebView::received(std::uint64_t generation, const std::shared_ptr<net::HttpOperation>& op) {
+  if (generation != generation_ || !loading_) return;
+  operation_.reset();
+  if (!op->response()) {
+    fail(op->error() ? *op->error() : makeError(net::kErrorUnknown, "no answer", pending_.url));
+    return;
+  }
+  const net::HttpResponse& response = *op->response();
+  std::string location = response.header("Location");
+  if (!isRedirect(response.status) || location.empty()) {
+    finishPage(pending_.url, response.status, response.body, response.contentType(),
+               response.charset());
+    return;
+  }
+
+  std::optional<std::string> target = base::url::resolve(pending_.url, location);
+  if (!target) {
+    fail(makeError(net::kErrorBadServerResponse, "redirect to an invalid location", pending_.url));
+    return;
+  }
+  if (++redirects_ > kMaxRedirects) {
+    fail(makeError(net::kErrorTooManyRedirects, "too many redirects", pending_.url));
+    return;
+  }
+  net::HttpRequest next = pending_;
+  next.url = *target;
+  if (response.status == 303 ||
+      ((response.status == 301 || response.status == 302) && next.method == "POST")) {
+    next.method = "GET";
+    next.body.clear();
+    next.headers.erase(std::remove_if(next.headers.begin(), next.headers.end(),
+                                      [](const auto& h) {
+                                        return lowered(h.first) == "content-type";
+                                      }),
+                       next.headers.end());
+  }
+  if (!ask(next, NavigationType::Other, true)) {
+    if (generation == generation_) {
+      loading_ = false;
+      ++generation_;
+    }
+    return;
+  }
+  if (generation != generation_) return;
+  request_ = next;
+  pending_ = std::move(next);
+  if (!isLoadable(pending_.url)) {
+    fail(makeError(net::kErrorUnsupportedURL, "unsupported URL", pending_.url));
+    return;
+  }
+  send(generation);
+}
+
+void WebView::finishPage(const std::string& url, int status, const std::string& body,
+                         const std::string& contentType, const std::string& charset) {
+  auto keep = weak_from_this().lock();
+  bool isHtml = isHtmlType(contentType);
+  html_ = decodedText(body, charset, isHtml);
+  currentURL_ = url;
+  statusCode_ = status;
+  title_ = isHtml ? html::title(html_) : std::string();
+
+  if (pendingHistoryIndex_ && *pendingHistoryIndex_ < history_.size()) {
+    historyIndex_ = *pendingHistoryIndex_;
+    history_[historyIndex_].request = *request_;
+  } else {
+    if (!history_.empty()) history_.resize(historyIndex_ + 1);
+    history_.push_back({*request_});
+    historyIndex_ = history_.size() - 1;
+  }
+  pendingHistoryIndex_.reset();
+
+  // A new document gets a new engine: nothing of the previous page survives.
+  engine_ = std::make_unique<ScriptEngine>(ScriptEngine::Page{url, title_, ""});
+  if (isHtml) {
+    for (const std::string& script : html::inlineScripts(html_)) {
+      std::string error;
+      if (!engine_->run(script, url, &error)) {
+        base::log::warn("script error on page {}: {}", loggable(url), error);
+      }
+    }
+  }
+
+  loading_ = false;
+  ++generation_;
+  if (auto delegate = delegate_.lock()) delegate->didFinishLoad(*this);
+}
+
+void WebView::fail(net::Error error) {
+  auto keep = weak_from_this().lock();
+  loading_ = false;
+  ++generation_;
+  operation_.reset();
+  pendingHistoryIndex_.reset();
+  if (!error.isCancelled()) {
+    base::log::info("page load failed: {} ({})", loggable(pending_.url), error.code);
+  }
+  if (auto delegate = delegate_.lock()) delegate->didFailLoadWithError(*this, error);
+}
+
+bool WebView::abandonLoad() {
+  if (!loading_) return false;
+  if (operation_) operation_->cancel();
+  operation_.reset();
+  loading_ = false;
+  ++generation_;
+  pendingHistoryIndex_.reset();
+  return true;
+}
+
+void WebView::cancelledReport(const std::string& url) {
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  net::Error error = net::cancelledError(url);
+  base::async([weak, this, error] {
+    auto keep = weak.lock();
+    if (!keep) return;
+    if (auto delegate = delegate_.lock()) delegate->didFailLoadWithError(*this, error);
+  });
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+  evaluatedScripts_.push_back(script);
+  if (evaluatedScripts_.size() > kKeptScripts) evaluatedScripts_.erase(evaluatedScripts_.begin());
+  if (auto fixed = fixedResults_.find(script); fixed != fixedResults_.end()) return fixed->second;
+  if (!engine_) {
+    // A view that has loaded nothing shows an empty document, which can still run scripts.
+    engine_ = std::make_unique<ScriptEngine>(
+        ScriptEngine::Page{currentURL_.empty() ? "about:blank" : currentURL_, title_, ""});
+  }
+  return engine_->evaluate(script);
+}
+
+void WebView::setFixedScriptResult(const std::string& script, const std::string& result) {
+  fixedResults_[script] = result;
+}
+
+void WebView::clearFixedScriptResults() { fixedResults_.clear(); }
+
+}  // namespace web
