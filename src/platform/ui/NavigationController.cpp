@@ -120,6 +120,8 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     if (to) d->willShowViewController(*this, to, animated);
   }
   bool visible = isVisible();
+  // The incoming page is loaded before anything starts to move, as on the platform.
+  if (visible && to) to->view();
   if (visible && from != to) {
     if (from) from->beginAppearanceTransition(false, animated);
     if (to) to->beginAppearanceTransition(true, animated);

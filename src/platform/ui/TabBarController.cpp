@@ -44,6 +44,7 @@ void TabBarController::setViewControllers(Controllers controllers, bool animated
                                      : std::clamp(selected_, 0, static_cast<int>(controllers_.size()) - 1);
   }
   auto next = index >= 0 ? controllers_[static_cast<std::size_t>(index)] : nullptr;
+  if (visible && next) next->view();
   if (visible && previous != next) {
     if (previous) previous->beginAppearanceTransition(false, animated);
     if (next) next->beginAppearanceTransition(true, animated);
@@ -90,6 +91,7 @@ void TabBarController::select(int index, bool animated) {
   auto from = selectedViewController();
   auto to = controllers_[static_cast<std::size_t>(index)];
   bool visible = isVisible();
+  if (visible) to->view();
   if (visible) {
     if (from) from->beginAppearanceTransition(false, animated);
     to->beginAppearanceTransition(true, animated);

@@ -25,6 +25,7 @@ bool Window::isKeyWindow() const {
 void Window::setRootViewController(std::shared_ptr<ViewController> root) {
   if (root == root_) return;
   auto old = root_;
+  if (visible_ && root) root->view();
   if (visible_) {
     if (old) old->beginAppearanceTransition(false, false);
     if (root) root->beginAppearanceTransition(true, false);
