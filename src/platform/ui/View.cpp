@@ -179,7 +179,8 @@ void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& c) {
 }
 
 void View::removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
-  for (auto& c : cs) removeConstraint(c);
+  auto copy = cs;  // callers may pass this view's own list
+  for (auto& c : copy) removeConstraint(c);
 }
 
 void View::layoutIfNeeded() {

@@ -1,6 +1,7 @@
 #pragma once
 // Fixture for interface tests: a fresh application, alert and scene registries and screen.
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "support/TestEnvironment.h"
+
+namespace ui {
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << r.toString(); }
+}  // namespace ui
 
 namespace uitest {
 
