@@ -133,7 +133,10 @@ int DemoBackend::start() {
   port_ = port;
   server_ = std::move(server);
   thread_ = std::thread([s = server_.get()] { s->listen_after_bind(); });
-  base::log::info("demo backend serving at {}", rootURL());
+  // A stop() that comes before the accept loop is running would be lost and leave the loop
+  // blocked for ever; connections made meanwhile wait in the listen backlog.
+  while (!server_->is_running()) std::this_thread::yield();
+  base::log::debug("demo backend serving at {}", rootURL());
   return port_;
 }
 
