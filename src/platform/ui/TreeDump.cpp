@@ -100,8 +100,14 @@ void appendController(std::string& out, const ViewController& constVc, int inden
     for (std::size_t i = 0; i < list.size(); ++i) {
       bool selected = static_cast<int>(i) == tabs->selectedIndex();
       auto item = list[i]->tabBarItem();
+      // An untitled tab shows its controller's title, or that of the root of its stack.
+      std::string title = item->title();
+      if (title.empty()) title = list[i]->title();
+      if (auto* stack = dynamic_cast<NavigationController*>(list[i].get()); title.empty() && stack &&
+                                                                          !stack->viewControllers().empty())
+        title = stack->viewControllers().front()->title();
       std::string line = pad(indent + 1) + "[" + std::to_string(i) + "]" + (selected ? "* " : " ") + "tab \"" +
-                         item->title() + "\"";
+                         title + "\"";
       if (item->image()) line += " image=" + describeImage(item->image());
       if (item->badgeValue()) line += " badge=\"" + *item->badgeValue() + "\"";
       out += line + "\n";
