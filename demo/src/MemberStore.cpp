@@ -81,6 +81,10 @@ MemberStore::MemberStore(const std::string& path, int hashIterations)
     throw std::runtime_error("member store: cannot open database: " + message);
   }
   sqlite3_busy_timeout(db_, 2000);
+  // A write-ahead log with normal syncing keeps every committed member across a crash of
+  // the server process at a fraction of the fsyncs.
+  exec("PRAGMA journal_mode=WAL");
+  exec("PRAGMA synchronous=NORMAL");
   exec("CREATE TABLE IF NOT EXISTS members ("
        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
        " username TEXT UNIQUE, pwd_salt TEXT, pwd_hash TEXT, pwd_iter INTEGER,"
