@@ -1,0 +1,61 @@
+#include "shell/conveniences/UrlImageCache.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/base/GlobalQueue.h"
+#include "platform/base/Log.h"
+#include "platform/base/MainLoop.h"
+#include "platform/net/HttpClient.h"
+#include "platform/store/ObjectCache.h"
+
+namespace shell::url_image_cache {
+
+namespace {
+
+// A stuck image host must not hold a worker for ever.
+constexpr base::Seconds kDownloadTimeout{30};
+
+}  // namespace
+
+void imageWithURLString(const std::string& urlString, ImageBlock block) {
+  if (urlString.empty()) return;
+
+  // Read on the calling (main) thread, as the decoding on the worker must not touch the screen.
+  const double scale = ui::Image::screenScale();
+
+  if (auto bytes = store::ObjectCache::shared().objectForKey(urlString)) {
+    auto image = ui::Image::fromData(*bytes, scale);
+    if (block) block(image);
+    return;
+  }
+
+  base::GlobalQueue::shared().async([urlString, scale, block = std::move(block)]() mutable {
+    ui::ImagePtr image;
+    if (auto bytes = net::HttpClient::contentsOfURL(urlString, kDownloadTimeout)) {
+      image = ui::Image::fromData(*bytes, scale);
+      // Only bytes that make an image are kept: a broken answer must not stand in for the
+      // image on every later call.
+      if (image)
+        store::ObjectCache::shared().setObject(urlString, std::move(*bytes));
+      else
+        base::log::warn("image at {} could not be decoded; not cached", urlString);
+    } else {
+      base::log::warn("image download failed: {}", urlString);
+    }
+    base::MainLoop::main().async([block = std::move(block), image = std::move(image)]() {
+      if (block) block(image);
+    });
+  });
+}
+
+void imageWithURLString(const std::optional<std::string>& urlString, ImageBlock block) {
+  if (!urlString) return;
+  imageWithURLString(*urlString, std::move(block));
+}
+
+void imageWithURLString(const json::Value& urlString, ImageBlock block) {
+  imageWithURLString(urlString.text(), std::move(block));
+}
+
+}  // namespace shell::url_image_cache

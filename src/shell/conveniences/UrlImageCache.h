@@ -1,0 +1,24 @@
+#pragma once
+// Remote images through the shared object cache: a cached image is handed over at once,
+// before the call returns; a miss is downloaded on the global queue, cached as the file's
+// bytes under the URL text, and handed over on the main loop.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/json/Value.h"
+#include "platform/ui/Image.h"
+
+namespace shell::url_image_cache {
+
+// Receives the image, or nullptr when the download failed or the bytes are no image.
+using ImageBlock = std::function<void(const ui::ImagePtr& image)>;
+
+// An empty URL text never calls the block. A failed download caches nothing and hands over
+// nullptr on the main loop. Two misses of one URL both download (no de-duplication).
+void imageWithURLString(const std::string& urlString, ImageBlock block);
+void imageWithURLString(const std::optional<std::string>& urlString, ImageBlock block);
+// A value of the portal description: anything but a non-empty text never calls the block.
+void imageWithURLString(const json::Value& urlString, ImageBlock block);
+
+}  // namespace shell::url_image_cache
