@@ -1,0 +1,135 @@
+#include <atomic>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "platform/base/MainLoop.h"
+#include "platform/store/ObjectCache.h"
+#include "shell/conveniences/ShellTestFixture.h"
+#include "shell/conveniences/UrlImageCache.h"
+#include "support/TestHttpServer.h"
+
+namespace {
+
+using shell::url_image_cache::imageWithURLString;
+
+class UrlImageCacheTest : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    png = shelltest::resourceBytes("click.png");
+    server.reply("GET", "/icon.png", 200, "image/png", png);
+    server.reply("GET", "/broken.png", 200, "image/png", "this is no image");
+    server.reply("GET", "/missing.png", 404, "text/html", "<html>not here</html>");
+  }
+
+  struct Delivery {
+    int calls = 0;
+    ui::ImagePtr image;
+    bool onMainThread = false;
+  };
+  shell::url_image_cache::ImageBlock recordInto(const std::shared_ptr<Delivery>& d) {
+    return [d](const ui::ImagePtr& image) {
+      ++d->calls;
+      d->image = image;
+      d->onMainThread = base::MainLoop::main().isMainThread();
+    };
+  }
+  store::ObjectCache& cache() { return store::ObjectCache::shared(); }
+
+  testsupport::TestHttpServer server;
+  std::string png;
+};
+
+TEST_F(UrlImageCacheTest, EmptyOrMissingUrlNeverCallsBack) {
+  auto d = std::make_shared<Delivery>();
+  imageWithURLString(std::string(), recordInto(d));
+  imageWithURLString(std::optional<std::string>(), recordInto(d));
+  imageWithURLString(json::Value(), recordInto(d));
+  imageWithURLString(json::Value(""), recordInto(d));
+  imageWithURLString(json::Value(12), recordInto(d));
+  drain();
+  EXPECT_EQ(d->calls, 0);
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(UrlImageCacheTest, MissIsDownloadedCachedAndHandedOverLaterOnTheMainLoop) {
+  const auto url = server.url("/icon.png");
+  auto d = std::make_shared<Delivery>();
+  imageWithURLString(url, recordInto(d));
+  EXPECT_EQ(d->calls, 0) << "a miss is never handed over before the call returns";
+
+  ASSERT_TRUE(runUntil([&] { return d->calls > 0; }));
+  drain();
+  EXPECT_EQ(d->calls, 1);
+  ASSERT_TRUE(d->image);
+  EXPECT_TRUE(d->onMainThread);
+  EXPECT_EQ(d->image->scale(), ui::Image::screenScale());
+  EXPECT_EQ(cache().objectForKey(url), png) << "the file's bytes under the URL text";
+}
+
+TEST_F(UrlImageCacheTest, HitIsHandedOverBeforeTheCallReturns) {
+  const auto url = server.url("/icon.png");
+  cache().setObject(url, png);
+  auto d = std::make_shared<Delivery>();
+  imageWithURLString(url, recordInto(d));
+  EXPECT_EQ(d->calls, 1);
+  ASSERT_TRUE(d->image);
+  EXPECT_TRUE(d->onMainThread);
+  drain();
+  EXPECT_EQ(d->calls, 1);
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(UrlImageCacheTest, FailuresHandOverNothingAndCacheNothing) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"refused connection", "http://127.0.0.1:" + std::to_string(testsupport::TestHttpServer::unusedPort()) + "/i.png"},
+      {"not found", server.url("/missing.png")},
+      {"bytes that are no image", server.url("/broken.png")},
+      {"malformed URL", "http://[::1/icon.png"},
+  };
+  for (const auto& [name, url] : cases) {
+    SCOPED_TRACE(name);
+    auto d = std::make_shared<Delivery>();
+    imageWithURLString(url, recordInto(d));
+    ASSERT_TRUE(runUntil([&] { return d->calls > 0; }));
+    drain();
+    EXPECT_EQ(d->calls, 1);
+    EXPECT_EQ(d->image, nullptr);
+    EXPECT_TRUE(d->onMainThread);
+    EXPECT_FALSE(cache().containsObjectForKey(url));
+  }
+}
+
+TEST_F(UrlImageCacheTest, BlocklessRequestStillFillsTheCache) {
+  const auto url = server.url("/icon.png");
+  imageWithURLString(url, nullptr);
+  drain();
+  EXPECT_EQ(cache().objectForKey(url), png);
+}
+
+TEST_F(UrlImageCacheTest, ConcurrentMissesOfOneUrlEachDownloadAndLeaveTheCacheIntact) {
+  const auto url = server.url("/icon.png");
+  std::vector<std::shared_ptr<Delivery>> deliveries;
+  for (int i = 0; i < 4; ++i) {
+    deliveries.push_back(std::make_shared<Delivery>());
+    imageWithURLString(url, recordInto(deliveries.back()));
+  }
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& d : deliveries)
+      if (d->calls == 0) return false;
+    return true;
+  }));
+  drain();
+  for (const auto& d : deliveries) {
+    EXPECT_EQ(d->calls, 1);
+    EXPECT_TRUE(d->image);
+  }
+  EXPECT_EQ(server.requestCount(), 4u);
+  EXPECT_EQ(cache().objectForKey(url), png);
+  // And the disk tier holds the same bytes.
+  cache().removeAllMemoryObjects();
+  EXPECT_EQ(cache().objectForKey(url), png);
+}
+
+}  // namespace
