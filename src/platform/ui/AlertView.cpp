@@ -34,8 +34,13 @@ int AlertView::addButtonWithTitle(std::string title) {
 
 void AlertView::show() {
   if (visible_) return;
+  auto self = weak_from_this().lock();
+  if (!self) {
+    base::log::warn("alert \"{}\" not shown: alerts are made with AlertView::create", title_);
+    return;
+  }
   visible_ = true;
-  AlertRegistry::shared().add(shared_from_this());
+  AlertRegistry::shared().add(self);
 }
 
 bool AlertView::press(int index) {
@@ -48,7 +53,7 @@ bool AlertView::press(int index) {
     return false;
   }
   // The registry holds the last reference; keep the alert until its handlers are done.
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (handler_) {
     auto h = handler_;
     h(*this, index);

@@ -120,7 +120,7 @@ void View::detachChild(View* child) {
 
 void View::removeFromSuperview() {
   if (!superview_) return;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (isFirstResponder()) resignFirstResponder();
   willMoveToSuperview(nullptr);
   superview_->detachChild(this);
@@ -145,7 +145,7 @@ bool View::isDescendantOf(const View* ancestor) const {
 }
 
 std::shared_ptr<View> View::viewWithTag(int tag) {
-  if (tag_ == tag) return shared_from_this();
+  if (tag_ == tag) return weak_from_this().lock();
   for (auto& child : subviews_) {
     if (auto found = child->viewWithTag(tag)) return found;
   }

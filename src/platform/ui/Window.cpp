@@ -44,7 +44,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
 }
 
 void Window::makeKeyAndVisible() {
-  Application::shared().makeKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+  Application::shared().makeKeyWindow(std::static_pointer_cast<Window>(weak_from_this().lock()));
   if (visible_) return;
   visible_ = true;
   if (root_) {
