@@ -1,0 +1,151 @@
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "foundation/AppHTTPManager.h"
+#include "foundation/AppHTTPManagerRequests.h"
+#include "foundation/Config.h"
+#include "foundation/DataString.h"
+#include "foundation/StringCategory.h"
+#include "foundation/UserController.h"
+#include "foundation/models/UserModel.h"
+#include "platform/base/Log.h"
+#include "platform/net/FormEncoding.h"
+
+namespace foundation {
+
+namespace {
+
+constexpr const char* kMemberRoute = "index.php?m=member&c=data_index&a=";
+
+std::string route(const char* action) { return std::string(kMemberRoute) + action; }
+
+enum class SessionEffect { none, setOnSuccess, clearOnSuccess };
+
+// Every "session_id" text inside a JSON answer, so that a refused answer that still carries
+// a session (a wrong content type, say) does not put it in the log.
+void collectSessionIds(const nlohmann::json& value, std::vector<std::string>& out) {
+  if (value.is_object()) {
+    for (const auto& [key, item] : value.items()) {
+      if (key == "session_id" && item.is_string()) out.push_back(item.get<std::string>());
+      collectSessionIds(item, out);
+    }
+  } else if (value.is_array()) {
+    for (const auto& item : value) collectSessionIds(item, out);
+  }
+}
+
+// The failed answer's body for the console, with the secrets of the request taken out in
+// every form they may take in it (as sent, percent-escaped, escaped inside JSON text).
+void logFailedAnswer(const net::Error& error, const std::vector<std::string>& secrets) {
+  std::string body = error.responseBody();
+  auto text = data_string::string(body);
+  if (!text) {
+    base::log::info("(null)");
+    return;
+  }
+  std::vector<std::string> hidden;
+  for (const auto& secret : secrets) {
+    if (secret.empty()) continue;
+    hidden.push_back(secret);
+    hidden.push_back(net::form_encoding::escape(secret));
+    std::string quoted = nlohmann::json(secret).dump(-1, ' ', true);
+    hidden.push_back(quoted.substr(1, quoted.size() - 2));
+  }
+  collectSessionIds(nlohmann::json::parse(*text, nullptr, false), hidden);
+  // Longer texts first, so that a secret inside another one leaves nothing of the longer.
+  std::sort(hidden.begin(), hidden.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  base::log::info("{}", base::log::redact(*text, hidden));
+}
+
+void send(const std::string& url, nlohmann::json parameters, SessionEffect effect, bool logFailure,
+          std::vector<std::string> secrets, AppHTTPManagerUser::ResponseBlock block) {
+  AppHTTPManager::sharedManager().POST(
+      url, parameters,
+      [block, effect](const std::shared_ptr<net::HttpOperation>&, const nlohmann::json& answer) {
+        auto mapped = ResponseModel::fromJSON(answer);
+        std::shared_ptr<ResponseModel> response = mapped ? mapped.value() : nullptr;
+        if (response && response->isSuccess()) {
+          auto& session = UserController::sharedUserController();
+          if (effect == SessionEffect::setOnSuccess) {
+            auto member = UserModel::fromJSON(response->msg().raw());
+            session.setUserModel(member ? member.value() : nullptr);
+          } else if (effect == SessionEffect::clearOnSuccess) {
+            session.setUserModel(nullptr);
+          }
+        }
+        block(response, std::nullopt);
+      },
+      [block, logFailure, secrets = std::move(secrets)](const std::shared_ptr<net::HttpOperation>&,
+                                                         const net::Error& error) {
+        if (logFailure) logFailedAnswer(error, secrets);
+        block(nullptr, error);
+      });
+}
+
+}  // namespace
+
+void AppHTTPManagerUser::requestUserRegisterWithName(const std::string& name, const std::string& pwd,
+                                                     const std::string& questionId, const std::string& answer,
+                                                     ResponseBlock block) {
+  send(route("register"),
+       {{"app_id", Config::sharedConfig().appid()},
+        {"username", name},
+        {"password", pwd},
+        {"question_id", questionId},
+        {"answer", answer}},
+       SessionEffect::none, false, {}, std::move(block));
+}
+
+void AppHTTPManagerUser::requestUserLoginWithName(const std::string& name, const std::string& pwd,
+                                                  ResponseBlock block) {
+  send(route("login"), {{"app_id", Config::sharedConfig().appid()}, {"username", name}, {"password", pwd}},
+       SessionEffect::setOnSuccess, true, {pwd}, std::move(block));
+}
+
+void AppHTTPManagerUser::requestUserOAuthLoginWithNickname(const std::string& nickname, const std::string& openID,
+                                                           const std::string& headImageURL, ResponseBlock block) {
+  send(route("OAuth"),
+       {{"app_id", Config::sharedConfig().appid()},
+        {"nickname", nickname},
+        {"openid", openID},
+        {"headimgurl", headImageURL},
+        {"times", string_category::getCurrentTime()}},
+       SessionEffect::setOnSuccess, false, {}, std::move(block));
+}
+
+void AppHTTPManagerUser::requestUserModifyWithAccount(const std::string& account, const std::string& pwd,
+                                                      const std::string& newPwd, ResponseBlock block) {
+  send(route("modpassword"),
+       {{"app_id", Config::sharedConfig().appid()}, {"username", account}, {"password", pwd}, {"npassword", newPwd}},
+       SessionEffect::none, true, {pwd, newPwd}, std::move(block));
+}
+
+void AppHTTPManagerUser::requestUserLogioutWithSession(const std::string& session, ResponseBlock block) {
+  send(route("logout"), {{"session_id", session}}, SessionEffect::clearOnSuccess, true, {session},
+       std::move(block));
+}
+
+void AppHTTPManagerUser::requestUserVerifiedWithUserName(const std::string& name, ResponseBlock block) {
+  send(route("isusername"), {{"app_id", Config::sharedConfig().appid()}, {"username", name}}, SessionEffect::none,
+       false, {}, std::move(block));
+}
+
+void AppHTTPManagerUser::requestUserQuestionWithUserName(const std::string& name, const std::string& questionId,
+                                                         const std::string& answer, ResponseBlock block) {
+  send(route("ispwdquestion"),
+       {{"app_id", Config::sharedConfig().appid()},
+        {"username", name},
+        {"question_id", questionId},
+        {"answer", answer}},
+       SessionEffect::none, false, {}, std::move(block));
+}
+
+void AppHTTPManagerUser::requestResetPasswordWithUserName(const std::string& name, const std::string& password,
+                                                          ResponseBlock block) {
+  send(route("resetpassword"),
+       {{"app_id", Config::sharedConfig().appid()}, {"username", name}, {"password", password}},
+       SessionEffect::none, false, {}, std::move(block));
+}
+
+}  // namespace foundation

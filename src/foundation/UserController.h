@@ -1,0 +1,36 @@
+#pragma once
+// The member session: who is logged in (in memory only; every launch starts logged out)
+// and the rule that carries the member's session id into every backend page.
+#include <memory>
+
+#include "foundation/models/UserModel.h"
+#include "platform/net/HttpRequest.h"
+
+namespace foundation {
+
+class UserController {
+ public:
+  static UserController& sharedUserController();
+
+  // True exactly while the shared session holds a member.
+  static bool isLogin();
+
+  // The page request to load in place of `request`. A URL under the backend root
+  // (Config's hostURL: same scheme, host, port and a path below it) gets the member's
+  // `session_id` while logged in and loses it while logged out; any other URL, also one
+  // that names the backend only inside its query, is answered unchanged so that the
+  // session id never reaches another site. A rebuilt request keeps the headers and
+  // otherwise has the defaults.
+  static net::HttpRequest loadRequest(const net::HttpRequest& request);
+
+  // Empty while nobody is logged in. Set by the log-in requests, cleared by the log-out.
+  const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
+  void setUserModel(std::shared_ptr<UserModel> model) { userModel_ = std::move(model); }
+
+ private:
+  UserController() = default;
+
+  std::shared_ptr<UserModel> userModel_;
+};
+
+}  // namespace foundation
