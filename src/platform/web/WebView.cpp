@@ -17,6 +17,8 @@ namespace web {
 namespace {
 
 constexpr std::size_t kKeptScripts = 100;
+// Scripts of one page that may be stopped by the engine's limits before the rest are skipped.
+constexpr int kMaxStoppedScripts = 3;
 
 std::string lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -251,8 +253,8 @@ void WebView::send(std::uint64_t generation) {
   net::HttpRequest request = pending_;
   request.followRedirects = false;
   request.useCookies = true;
-  request.timeout = timeout_;
-  request.connectTimeout = std::min(request.connectTimeout, timeout_);
+  request.timeout = std::min(request.timeout, timeout_);
+  request.connectTimeout = std::min(request.connectTimeout, request.timeout);
   std::weak_ptr<ui::View> weak = weak_from_this();
   operation_ = net::HttpClient::send(
       std::move(request), [weak, this, generation](const std::shared_ptr<net::HttpOperation>& op) {
@@ -335,10 +337,17 @@ void WebView::finishPage(const std::string& url, int status, const std::string& 
   // A new document gets a new engine: nothing of the previous page survives.
   engine_ = std::make_unique<ScriptEngine>(ScriptEngine::Page{url, title_, ""});
   if (isHtml) {
+    int stopped = 0;
     for (const std::string& script : html::inlineScripts(html_)) {
+      // Each script is bounded; a page full of runaway scripts must not add them up.
+      if (stopped >= kMaxStoppedScripts) {
+        base::log::warn("page {}: its remaining scripts are skipped", loggable(url));
+        break;
+      }
       std::string error;
       if (!engine_->run(script, url, &error)) {
         base::log::warn("script error on page {}: {}", loggable(url), error);
+        if (engine_->lastStoppedByLimit()) ++stopped;
       }
     }
   }

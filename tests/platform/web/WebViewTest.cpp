@@ -181,6 +181,14 @@ TEST_F(WebViewTest, ARunawayPageScriptIsStoppedAndThePageStillFinishes) {
   EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("after"), "ran");
   EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("while (true) {}"), "");
   EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("after"), "ran");
+
+  // Runaway scripts do not add up without end: after a few, the page's rest is skipped.
+  std::string many;
+  for (int i = 0; i < 6; ++i) many += "<script>while (1) {}</script>";
+  page("/many", many + "<script>var after = 'ran';</script>");
+  load(server.url("/many"));
+  EXPECT_EQ(delegate->count("finish"), 2u);
+  EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("typeof after"), "undefined");
 }
 
 TEST_F(WebViewTest, EveryRedirectHopIsAskedOfTheDelegate) {
