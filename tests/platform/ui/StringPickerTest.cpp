@@ -82,7 +82,9 @@ TEST_F(StringPickerTest, OutOfRangeRowsAndEmptyLists) {
     picked_.reset();
     cancelled_ = 0;
     auto picker = show(c.rows, c.initial);
-    if (!c.rows.empty() && c.initial >= c.rows.size()) EXPECT_EQ(picker->selectedIndex(), 0u);
+    if (!c.rows.empty() && c.initial >= c.rows.size()) {
+      EXPECT_EQ(picker->selectedIndex(), 0u);
+    }
     picker->pick(c.select);
     EXPECT_EQ(picked_, c.picked);
     EXPECT_EQ(cancelled_, c.cancelled);
