@@ -213,8 +213,9 @@ void DemoBackend::handle(const httplib::Request& req, httplib::Response& res) {
   if (auto q = req.target.find('?'); q != std::string::npos) rawQuery = req.target.substr(q + 1);
   Fields query = frame::parseForm(rawQuery);
   Fields form;
-  if (req.method == "POST" && req.get_header_value("Content-Type").rfind(
-                                  "application/x-www-form-urlencoded", 0) == 0) {
+  const std::string contentType = req.get_header_value("Content-Type");
+  if (req.method == "POST" &&
+      (contentType.empty() || contentType.rfind("application/x-www-form-urlencoded", 0) == 0)) {
     form = frame::parseForm(req.body);
   }
   {

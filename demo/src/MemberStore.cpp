@@ -126,9 +126,17 @@ MemberStore::Hash MemberStore::hash(const std::string& secret) const {
 bool MemberStore::verify(const std::string& secret, const std::string& saltHex,
                          const std::string& digestHex, int iterations) const {
   if (saltHex.empty() || digestHex.size() != 64 || iterations < 1) return false;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (saltHex.size() % 2 != 0) return false;
   std::string salt;
-  for (std::size_t i = 0; i + 1 < saltHex.size(); i += 2) {
-    salt.push_back(static_cast<char>(std::stoi(saltHex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i < saltHex.size(); i += 2) {
+    int hi = nibble(saltHex[i]), lo = nibble(saltHex[i + 1]);
+    if (hi < 0 || lo < 0) return false;  // a damaged row never matches
+    salt.push_back(static_cast<char>(hi * 16 + lo));
   }
   unsigned char out[32];
   PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()),
