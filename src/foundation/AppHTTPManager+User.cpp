@@ -38,8 +38,12 @@ void collectSessionIds(const nlohmann::json& value, std::vector<std::string>& ou
 // The failed answer's body for the console, with the secrets of the request taken out in
 // every form they may take in it (as sent, percent-escaped, escaped inside JSON text).
 void logFailedAnswer(const net::Error& error, const std::vector<std::string>& secrets) {
-  std::string body = error.responseBody();
-  auto text = data_string::string(body);
+  if (!error.response) {
+    // Nothing arrived (no connection, a time-out): there is no body to show.
+    base::log::info("{}", error.description());
+    return;
+  }
+  auto text = data_string::string(error.responseBody());
   if (!text) {
     base::log::info("(null)");
     return;
