@@ -1,0 +1,36 @@
+#pragma once
+// A page's navigation decision object: the web page container asks it about every request
+// its web view is about to load.
+#include <memory>
+
+#include "platform/net/HttpRequest.h"
+#include "platform/web/WebViewDelegate.h"
+
+namespace web {
+class WebView;
+}
+
+namespace shell {
+
+class UIWebViewController;
+
+class WebOperateModel {
+ public:
+  explicit WebOperateModel(std::weak_ptr<UIWebViewController> page = {});
+  virtual ~WebOperateModel() = default;
+
+  // The page this object decides for; held weakly, the page owns this object.
+  std::shared_ptr<UIWebViewController> page() const { return page_.lock(); }
+  void setPage(std::weak_ptr<UIWebViewController> page) { page_ = std::move(page); }
+
+  // Whether the page's web view may load `request`.
+  bool webViewShouldStartLoadWithRequest(web::WebView& webView, const net::HttpRequest& request,
+                                         web::NavigationType navigationType);
+  // The decision for a page and a request: true lets the web view load it.
+  bool webController(const std::shared_ptr<UIWebViewController>& page, const net::HttpRequest& request);
+
+ private:
+  std::weak_ptr<UIWebViewController> page_;
+};
+
+}  // namespace shell
