@@ -1,6 +1,6 @@
 #pragma once
 // A page's navigation decision object: the web page container asks it about every request
-// its web view is about to load.
+// its web view is about to load; it logs the request and forwards it to the page bridge.
 #include <memory>
 
 #include "platform/net/HttpRequest.h"
@@ -12,6 +12,7 @@ class WebView;
 
 namespace shell {
 
+class SchemeProtocolModel;
 class UIWebViewController;
 
 class WebOperateModel {
@@ -22,6 +23,7 @@ class WebOperateModel {
   // The page this object decides for; held weakly, the page owns this object.
   std::shared_ptr<UIWebViewController> page() const { return page_.lock(); }
   void setPage(std::weak_ptr<UIWebViewController> page) { page_ = std::move(page); }
+  const std::shared_ptr<SchemeProtocolModel>& schemeProtocol() const { return schemeProtocol_; }
 
   // Whether the page's web view may load `request`.
   bool webViewShouldStartLoadWithRequest(web::WebView& webView, const net::HttpRequest& request,
@@ -31,6 +33,7 @@ class WebOperateModel {
 
  private:
   std::weak_ptr<UIWebViewController> page_;
+  std::shared_ptr<SchemeProtocolModel> schemeProtocol_;
 };
 
 }  // namespace shell
