@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/ShellViewModel.h"
+#include "platform/services/WeChatClient.h"
 #include "platform/ui/Application.h"
 
 namespace store {
@@ -20,8 +21,13 @@ class Window;
 
 namespace foundation {
 
-class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public ui::ApplicationDelegate,
+                    public services::WeChatResponseDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
  public:
+  static constexpr const char* kDatabaseFileName = "userdata.sqlite";
+  static constexpr const char* kPayNotification = "pay_notification";
+
   // The shared application's delegate, when it is an AppDelegate (null otherwise).
   static std::shared_ptr<AppDelegate> shared();
   // How the launch creates the shell's view model (registered by the shell layer).
@@ -34,8 +40,25 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   const std::shared_ptr<store::KeyValueStore>& database() const { return database_; }
   void setDatabase(std::shared_ptr<store::KeyValueStore> db) { database_ = std::move(db); }
 
-  // Opens the key/value store on "userdata.sqlite" and keeps it in `database`.
+  // Opens the key/value store on "userdata.sqlite" and keeps it in `database`. A file that
+  // cannot be opened leaves `database` empty (logged); it is never replaced.
   void setupDatabase();
+
+  // ---- application delegate
+  // The launch sequence; always true.
+  bool didFinishLaunchingWithOptions(ui::Application& app, const nlohmann::json& launchOptions) override;
+  void didRegisterUserNotificationSettings(ui::Application& app, unsigned types) override;
+  void didReceiveRemoteNotification(ui::Application& app, const nlohmann::json& userInfo) override;
+  void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& app, const std::string& token) override;
+  // URL routing, short form: the share manager, then the WeChat client.
+  bool handleOpenURL(ui::Application& app, const std::string& url) override;
+  // URL routing, full form: the Alipay return ("safepay"), then the share manager, the share
+  // client and the WeChat client in turn.
+  bool openURL(ui::Application& app, const std::string& url, const std::string& sourceApplication,
+               const nlohmann::json& annotation) override;
+
+  // ---- WeChat responses
+  void onResp(const services::WeChatResponse& response) override;
 
  private:
   std::shared_ptr<ui::Window> window_;

@@ -1,0 +1,135 @@
+#include "platform/services/ShareClient.h"
+
+#include "platform/base/MainLoop.h"
+#include "platform/base/Url.h"
+#include "platform/services/CallLog.h"
+
+namespace services {
+
+std::string urlForLog(const std::string& url) {
+  auto parts = base::url::parse(url);
+  if (!parts) return "(unparsable)";
+  return parts->scheme + "://" + parts->host;
+}
+
+ShareClient& ShareClient::shared() {
+  static ShareClient client;
+  return client;
+}
+
+void ShareClient::setAppKey(const std::string& appKey) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    appKey_ = appKey;
+  }
+  CallLog::shared().record("share.setAppKey");
+}
+
+std::string ShareClient::appKey() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return appKey_;
+}
+
+void ShareClient::setQQWithAppId(const std::string& appId, const std::string& appKey, const std::string&) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    qqAppId_ = appId;
+    qqAppKey_ = appKey;
+  }
+  CallLog::shared().record("share.setQQ");
+}
+
+void ShareClient::setWXWithAppId(const std::string& appId, const std::string& appSecret, const std::string&) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wxAppId_ = appId;
+    wxAppSecret_ = appSecret;
+  }
+  CallLog::shared().record("share.setWeChat");
+}
+
+std::string ShareClient::qqAppId() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return qqAppId_;
+}
+
+std::string ShareClient::wxAppId() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return wxAppId_;
+}
+
+void ShareClient::presentSheet(const std::string&, const std::string& text, bool hasImage,
+                               const std::vector<std::string>& platforms) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sheets_.push_back({text, hasImage, platforms});
+  }
+  CallLog::shared().record("share.presentSheet");
+}
+
+std::vector<ShareClient::Sheet> ShareClient::sheets() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sheets_;
+}
+
+bool ShareClient::handleOpenURL(const std::string& url) {
+  std::function<bool(const std::string&)> answer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handledURLs_.push_back(url);
+    answer = urlAnswer_;
+  }
+  CallLog::shared().record("share.handleOpenURL " + urlForLog(url));
+  return answer ? answer(url) : false;
+}
+
+void ShareClient::setURLAnswer(std::function<bool(const std::string&)> answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  urlAnswer_ = std::move(answer);
+}
+
+std::vector<std::string> ShareClient::handledURLs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return handledURLs_;
+}
+
+void ShareClient::login(const std::string& platform, std::function<void(int)> completion) {
+  int code = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = loginAnswers_.find(platform); it != loginAnswers_.end()) {
+      code = it->second.first;
+      if (it->second.second) accounts_[platform] = *it->second.second;
+    }
+  }
+  CallLog::shared().record("share.login " + platform);
+  if (completion) base::MainLoop::main().async([completion, code] { completion(code); });
+}
+
+void ShareClient::setLoginAnswer(const std::string& platform, int responseCode, std::optional<Account> account) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  loginAnswers_[platform] = {responseCode, std::move(account)};
+}
+
+std::optional<ShareClient::Account> ShareClient::account(const std::string& platform) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = accounts_.find(platform);
+  if (it == accounts_.end()) return std::nullopt;
+  return it->second;
+}
+
+void ShareClient::reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  appKey_.clear();
+  qqAppId_.clear();
+  qqAppKey_.clear();
+  wxAppId_.clear();
+  wxAppSecret_.clear();
+  sheets_.clear();
+  urlAnswer_ = nullptr;
+  handledURLs_.clear();
+  loginAnswers_.clear();
+  accounts_.clear();
+}
+
+}  // namespace services
