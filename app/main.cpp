@@ -1,7 +1,193 @@
 // portal-client: the portal client, headless, against the built-in demo portal or a real backend.
-#include <cstdio>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "app/CommandRunner.h"
+#include "demo/src/DemoBackend.h"
+#include "foundation/AppDelegate.h"
+#include "foundation/BuildSettings.h"
+#include "foundation/Config.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Directories.h"
+#include "platform/base/MainLoop.h"
+#include "platform/base/PropertyList.h"
+#include "platform/ui/Application.h"
+#include "shell/shell/AppViewModel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kLaunchLimit = 60;
+
+fs::path defaultHome() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return fs::path(cache) / "portal-client";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "portal-client";
+  return fs::temp_directory_path() / "portal-client";
+}
+
+// Writes a changed copy of a bundle property list into the home folder and makes the bundle
+// use it, so the shipped resources are never touched.
+bool overridePropertyList(const std::string& name, const fs::path& folder,
+                          const std::function<void(nlohmann::json&)>& change) {
+  auto list = base::Bundle::main().propertyList(name);
+  if (!list || !list->is_object()) {
+    std::cerr << "portal-client: the resource " << name << ".plist cannot be read\n";
+    return false;
+  }
+  change(*list);
+  const fs::path file = folder / (name + ".plist");
+  if (!base::writeFileAtomically(file, base::plist::write(*list))) {
+    std::cerr << "portal-client: cannot write " << file << "\n";
+    return false;
+  }
+  base::Bundle::main().overrideResource(name, "plist", file);
+  return true;
+}
+
+std::string withoutTrailingSlash(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+int serveDemo(demo::DemoBackend::Options options) {
+  // Signals are taken by sigwait on this thread; the server threads inherit the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  try {
+    demo::DemoBackend backend(options);
+    backend.start();
+    std::cout << backend.rootURL() << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    backend.stop();
+  } catch (const std::exception& e) {
+    std::cerr << "portal-client: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::puts("portal-client");
-  return 0;
+  CLI::App cli{
+      "portal-client: the portal client, headless. Without options it starts the demo portal backend on "
+      "127.0.0.1, launches the application against it, prints the window's tree once the shell is up, "
+      "and then takes commands from standard input (the end of input quits).\n\n"
+      "Commands: tree (what the window shows) | tap-tab N (a tab, or a side-menu row) | open URL (a link "
+      "followed by the current page) | back | press N (a button of the front alert) | wait SECONDS | "
+      "url URL (a URL the system opens the application with) | token HEX (a push device token) | quit"};
+  std::string home, configFile, buildConfigFile, bundleDir, script;
+  int templateNumber = 0;
+  bool serveDemoOnly = false, virtualTime = false;
+  cli.add_option("--home", home, "Folder for every file of the run (default: $XDG_CACHE_HOME/portal-client or ~/.cache/portal-client)");
+  cli.add_option("--config", configFile, "Another AppConfig property list: talk to the backend it names instead of the demo")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--build-config", buildConfigFile, "Another BuildConfig property list (keys, ids, hosts of the build)")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--bundle", bundleDir, "Another resource folder (AppConfig, BuildConfig, Info, images)")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--template", templateNumber, "Serve the demo portal of this template (1-7)")->check(CLI::Range(1, 7));
+  cli.add_flag("--serve-demo", serveDemoOnly, "Only run the demo backend, print its root URL, stop on SIGINT/SIGTERM");
+  cli.add_option("--script", script, "Read commands from this file ('-' for standard input)");
+  cli.add_flag("--virtual-time", virtualTime,
+               "Run on a manual clock that jumps ahead whenever the application is idle (fast, repeatable)");
+  CLI11_PARSE(cli, argc, argv);
+
+  const fs::path homePath = home.empty() ? defaultHome() : fs::path(home);
+  std::error_code ec;
+  fs::create_directories(homePath, ec);
+  if (ec) {
+    std::cerr << "portal-client: cannot use the home folder " << homePath << ": " << ec.message() << "\n";
+    return 1;
+  }
+  base::Directories::setHome(homePath);
+  base::Bundle::main().setResourcePath(bundleDir.empty() ? fs::path(PORTAL_RESOURCES_DIR) : fs::path(bundleDir));
+  if (!buildConfigFile.empty()) base::Bundle::main().overrideResource("BuildConfig", "plist", buildConfigFile);
+
+  demo::DemoBackend::Options demoOptions;
+  demoOptions.templateOverride = templateNumber;
+  demoOptions.dataDir = homePath / "demo";
+  demoOptions.keycodeKey = foundation::BuildSettings::keycodeKey();
+  if (serveDemoOnly) return serveDemo(demoOptions);
+
+  base::MainLoop::main().reset(virtualTime ? std::shared_ptr<base::Clock>(std::make_shared<base::ManualClock>())
+                                           : std::shared_ptr<base::Clock>(std::make_shared<base::SteadyClock>()));
+
+  std::unique_ptr<demo::DemoBackend> backend;
+  if (configFile.empty()) {
+    try {
+      backend = std::make_unique<demo::DemoBackend>(demoOptions);
+      backend->start();
+    } catch (const std::exception& e) {
+      std::cerr << "portal-client: the demo backend did not start: " << e.what() << "\n";
+      return 1;
+    }
+    const std::string root = backend->rootURL();
+    const fs::path folder = homePath / "config";
+    if (!overridePropertyList("AppConfig", folder, [&](nlohmann::json& c) { c["host"] = root; }) ||
+        !overridePropertyList("BuildConfig", folder, [&](nlohmann::json& c) {
+          c["payCallbackRoot"] = withoutTrailingSlash(root);
+          c["wechatPayHost"] = withoutTrailingSlash(root);
+        }))
+      return 1;
+    std::cerr << "demo backend at " << root << std::endl;
+  } else {
+    if (templateNumber) std::cerr << "portal-client: --template only applies to the demo portal\n";
+    base::Bundle::main().overrideResource("AppConfig", "plist", configFile);
+  }
+  foundation::Config::reloadShared();
+
+  shell::AppViewModel::registerWithAppDelegate();
+  auto delegate = std::make_shared<foundation::AppDelegate>();
+  auto& application = ui::Application::shared();
+  application.setDelegate(delegate);
+  application.launch();
+
+  auto model = std::dynamic_pointer_cast<shell::AppViewModel>(delegate->appViewModel());
+  const bool handedOver = model && base::MainLoop::main().runUntil(
+                                       [&] { return model->isHandedOver() || model->descriptionFailed(); },
+                                       base::Seconds(kLaunchLimit), virtualTime) &&
+                          model->isHandedOver();
+  if (!handedOver) std::cerr << "portal-client: the shell did not come up (the portal description did not arrive)\n";
+
+  app::CommandRunner::Settings settings;
+  settings.virtualTime = virtualTime;
+  app::CommandRunner runner(settings, std::cout, std::cerr);
+  runner.settle();
+  runner.printTree();
+
+  if (!script.empty() && script != "-") {
+    std::ifstream in(script);
+    if (!in) {
+      std::cerr << "portal-client: cannot read the script " << script << "\n";
+      return 1;
+    }
+    runner.run(in);
+  } else {
+    settings.prompt = script.empty() && isatty(STDIN_FILENO);
+    app::CommandRunner interactive(settings, std::cout, std::cerr);
+    interactive.run(std::cin);
+  }
+  std::cout << std::flush;
+  std::cerr << std::flush;
+  // Everything the run keeps is on disk by now (user defaults and the store write through).
+  // Stopping the demo server cleanly would wait out its keep-alive time on connections the
+  // pages left open, so the process ends here.
+  std::_Exit(handedOver ? 0 : 1);
 }

@@ -110,6 +110,7 @@ void AppViewModel::sendDescriptionRequest() {
         if (!self) return;
         if (error || !model) {
           // No message and no retry: the placeholder stays.
+          self->descriptionFailed_ = true;
           base::log::warn("the portal description could not be loaded");
           return;
         }
@@ -189,9 +190,13 @@ void AppViewModel::setTabbarItems() {
       // before the completion installs the tabs and no page is touched off the main thread.
       group->enter();
       base::MainLoop::main().async([group, weakPage, title, bytes = std::move(bytes)] {
-        if (auto page = weakPage.lock())
-          page->setTabBarItem(
-              std::make_shared<ui::TabBarItem>(title, image_category::tabBarItemImageWithData(bytes), 0));
+        if (auto page = weakPage.lock()) {
+          auto item = std::make_shared<ui::TabBarItem>(title, image_category::tabBarItemImageWithData(bytes), 0);
+          page->setTabBarItem(item);
+          // The tab shows its navigation controller's item, which does not fall back to the
+          // root page's here: the navigation controller gets the same item.
+          if (auto nav = page->navigationController()) nav->setTabBarItem(item);
+        }
         group->leave();
       });
     });

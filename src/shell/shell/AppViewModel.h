@@ -68,6 +68,8 @@ class AppViewModel : public foundation::ShellViewModel, public std::enable_share
   bool isShellComplete() const { return shellComplete_; }
   // The root went to the finished block.
   bool isHandedOver() const { return handedOver_; }
+  // The description request failed: the placeholder stays for the rest of the run.
+  bool descriptionFailed() const { return descriptionFailed_; }
 
  private:
   AppViewModel();
@@ -86,6 +88,7 @@ class AppViewModel : public foundation::ShellViewModel, public std::enable_share
   std::shared_ptr<ui::IntroPager> introPager_;
   bool shellComplete_ = false;
   bool handedOver_ = false;
+  bool descriptionFailed_ = false;
 };
 
 }  // namespace shell

@@ -1,0 +1,121 @@
+#include "app/ShellReport.h"
+
+#include "foundation/AppDelegate.h"
+#include "foundation/models/AppInfoModel.h"
+#include "platform/store/ObjectCache.h"
+#include "platform/ui/AlertRegistry.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/SideMenuContainer.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TreeDump.h"
+#include "platform/ui/Window.h"
+#include "shell/shell/AppViewModel.h"
+#include "shell/shell/LeftTableViewController.h"
+#include "shell/web/RootWebViewController.h"
+#include "shell/web/UIWebViewController.h"
+
+namespace app {
+
+namespace {
+
+// The title a page shows (module pages keep it in a label of their own).
+std::string pageTitle(const std::shared_ptr<ui::ViewController>& vc) {
+  if (auto root = std::dynamic_pointer_cast<shell::RootWebViewController>(vc); root && !root->titleAbout().empty())
+    return root->titleAbout();
+  return vc ? vc->title() : std::string();
+}
+
+std::string itemLine(const std::shared_ptr<ui::ViewController>& vc) {
+  if (!vc) return "-";
+  auto item = vc->tabBarItem();
+  std::string title = item ? item->title() : std::string();
+  if (title.empty()) title = pageTitle(vc);
+  if (title.empty())
+    if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(vc); nav && !nav->viewControllers().empty())
+      title = pageTitle(nav->viewControllers().front());
+  return "\"" + title + "\" icon=" + (item && item->image() ? "loaded" : "none");
+}
+
+// A side-menu row: the module's title, and whether its icon has been fetched into the cache.
+std::string rowLine(const foundation::ModulesInfoModel& module) {
+  const std::string icon = module.icon().text().value_or(std::string());
+  auto bytes = icon.empty() ? std::nullopt : store::ObjectCache::shared().objectForKey(icon);
+  return "\"" + module.text().description() + "\" icon=" + (bytes && !bytes->empty() ? "loaded" : "none");
+}
+
+// The items a user can see and tap (fixed spaces left out).
+std::string barItems(const ui::NavigationItem::Items& items) {
+  std::string out;
+  for (const auto& item : items) {
+    if (!item || item->systemItem() == ui::BarButtonItem::SystemItem::FixedSpace) continue;
+    out += (out.empty() ? "" : ", ") + item->describe();
+  }
+  return "[" + out + "]";
+}
+
+}  // namespace
+
+std::shared_ptr<ui::NavigationController> currentNavigationController(const std::shared_ptr<ui::Window>& window) {
+  if (!window) return nullptr;
+  std::shared_ptr<ui::ViewController> vc = window->rootViewController();
+  if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(vc)) vc = tabs->selectedViewController();
+  else if (auto menu = std::dynamic_pointer_cast<ui::SideMenuContainer>(vc)) vc = menu->contentViewController();
+  return std::dynamic_pointer_cast<ui::NavigationController>(vc);
+}
+
+std::shared_ptr<shell::UIWebViewController> currentWebPage(const std::shared_ptr<ui::Window>& window) {
+  auto nav = currentNavigationController(window);
+  if (!nav) return nullptr;
+  return std::dynamic_pointer_cast<shell::UIWebViewController>(nav->topViewController());
+}
+
+std::string shellReport(const std::shared_ptr<ui::Window>& window) {
+  std::string out;
+  if (!window) return "no window\n";
+  auto root = window->rootViewController();
+  auto delegate = foundation::AppDelegate::shared();
+  auto model = delegate ? std::dynamic_pointer_cast<shell::AppViewModel>(delegate->appViewModel()) : nullptr;
+
+  if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(root)) {
+    out += "shell: tab bar (" + tabs->kind() + "), " + std::to_string(tabs->viewControllers().size()) + " tabs\n";
+    for (std::size_t i = 0; i < tabs->viewControllers().size(); ++i)
+      out += "  tab " + std::to_string(i) + (static_cast<int>(i) == tabs->selectedIndex() ? " *" : "") + " " +
+             itemLine(tabs->viewControllers()[i]) + "\n";
+    if (model)
+      for (const auto& page : model->moreViewControllers()) out += "  more: " + itemLine(page) + "\n";
+  } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
+    auto menu = std::dynamic_pointer_cast<shell::LeftTableViewController>(container->leftMenuViewController());
+    const auto rows = menu ? menu->viewControllers() : shell::LeftTableViewController::Controllers{};
+    out += "shell: side menu, " + std::to_string(rows.size()) + " rows" +
+           (container->isLeftMenuVisible() ? ", menu shown" : "") + "\n";
+    auto info = model ? model->appInfoModel() : nullptr;
+    const auto* modules = info && info->modulesAry() ? &*info->modulesAry() : nullptr;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const bool hasModule = modules && i < modules->size() && (*modules)[i];
+      out += "  row " + std::to_string(i) + (rows[i] == container->contentViewController() ? " *" : "") + " " +
+             (hasModule ? rowLine(*(*modules)[i]) : itemLine(rows[i])) + "\n";
+    }
+  } else {
+    out += "shell: " + (root ? root->kind() : std::string("none")) + " (placeholder)\n";
+  }
+
+  if (auto page = currentWebPage(window)) {
+    auto web = page->existingWebView();
+    out += "page: " + page->kind() + " url=" + (web && !web->currentURL().empty() ? web->currentURL()
+                                                 : page->request() ? page->request()->url : std::string("-"));
+    out += " title=\"" + (web ? web->title() : std::string()) + "\"\n";
+    auto item = page->navigationItem();
+    out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +
+           "\n";
+    out += std::string("  bottom bar: ") + (page->bottomBar() ? page->bottomBar()->kind() : "none") + "\n";
+  }
+  const std::string alerts = ui::dumpAlerts(1);
+  if (!alerts.empty()) out += "alerts:\n" + alerts;
+  return out;
+}
+
+}  // namespace app
