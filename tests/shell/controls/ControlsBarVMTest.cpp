@@ -110,6 +110,25 @@ TEST_F(ControlsTest, SideButtonWidthComesFromStyleAndTitleTypeItemsAreShownNowhe
   EXPECT_TRUE(page->navigationItem()->leftBarButtonItems().empty());
 }
 
+TEST_F(ControlsTest, TopBarBackgroundBecomesNavigationBarImageAndAFailedOneClearsIt) {
+  auto page = rootPage();
+  auto withBackground = [](const std::string& url) {
+    nlohmann::json b = topBar({});
+    b["css"] = {{"background", url}};
+    return b;
+  };
+  install(bar(withBackground(root + "static/skin/nav_bar.png")), page);
+  auto navBar = navigation->navigationBar();
+  ASSERT_TRUE(runUntil([&] { return navBar->barBackgroundImage() != nullptr; }));
+
+  install(bar(topBar({})), page);  // a bar without a background leaves it
+  EXPECT_TRUE(navBar->barBackgroundImage());
+
+  install(bar(withBackground("http://127.0.0.1:" + std::to_string(testsupport::TestHttpServer::unusedPort()) + "/x.png")),
+          page);
+  ASSERT_TRUE(runUntil([&] { return navBar->barBackgroundImage() == nullptr; }));
+}
+
 // ---- left and right items ------------------------------------------------------------------
 
 TEST_F(ControlsTest, PushedPageGetsBackButtonBeforeItsLeftItems) {
