@@ -1,5 +1,6 @@
 #include "shell/shell/AppViewModel.h"
 
+#include <atomic>
 #include <string>
 
 #include "foundation/AppDelegate.h"
@@ -53,6 +54,11 @@ constexpr double kMenuButtonSize = 44;
 const char* const kUpdateCollection = "AppUpdate";
 const char* const kUpdateKey = "VersionUpdate";
 
+std::atomic<double>& iconTimeout() {
+  static std::atomic<double> seconds{AppViewModel::kIconDownloadTimeout};
+  return seconds;
+}
+
 std::string textOf(const json::Value& value) { return value.description(); }
 
 std::vector<std::shared_ptr<foundation::ModulesInfoModel>> modulesOf(const foundation::AppInfoModel& info) {
@@ -90,6 +96,10 @@ void setHeaderImage(const std::shared_ptr<BaseNavigationController>& nav, const 
 }  // namespace
 
 AppViewModel::AppViewModel() = default;
+
+double AppViewModel::iconDownloadTimeout() { return iconTimeout().load(); }
+
+void AppViewModel::setIconDownloadTimeout(double seconds) { iconTimeout() = seconds; }
 
 std::shared_ptr<AppViewModel> AppViewModel::create() {
   std::shared_ptr<AppViewModel> model(new AppViewModel());
@@ -173,7 +183,8 @@ void AppViewModel::setTabbarItems() {
     std::weak_ptr<RootWebViewController> weakPage = page;
     const std::string iconURL = module.icon().text().value_or(std::string());
     auto group = group_;
-    group_->async(base::GlobalQueue::shared(), [group, weakPage, iconURL, title] {
+    const base::Seconds timeout(iconDownloadTimeout());
+    group_->async(base::GlobalQueue::shared(), [group, weakPage, iconURL, title, timeout] {
       auto& cache = store::ObjectCache::shared();
       std::string bytes;
       if (!iconURL.empty()) {
@@ -181,7 +192,7 @@ void AppViewModel::setTabbarItems() {
         // A zero-byte entry is a failed earlier download, not an icon: fetch it again.
         if (cached && !cached->empty()) {
           bytes = std::move(*cached);
-        } else if (auto downloaded = net::HttpClient::contentsOfURL(iconURL, base::Seconds(kIconDownloadTimeout))) {
+        } else if (auto downloaded = net::HttpClient::contentsOfURL(iconURL, timeout)) {
           bytes = std::move(*downloaded);
           if (!bytes.empty()) cache.setObjectAsync(iconURL, bytes);
         }
@@ -234,6 +245,8 @@ void AppViewModel::setTabbarItems() {
   if (!moreList_.empty()) {
     if (auto morePage = TemplateModel::moreViewControllerWithControllers(moreList_)) {
       auto nav = std::make_shared<BaseNavigationController>(morePage);
+      // The tab shows the navigation controller's own item (see the icon tasks).
+      nav->setTabBarItem(morePage->tabBarItem());
       setHeaderImage(nav, headBg);
       tabs->push_back(nav);
     }

@@ -30,6 +30,9 @@ class AppViewModel : public foundation::ShellViewModel, public std::enable_share
   // Tab icons are fetched before the shell shows; a dead icon host must not hold it back
   // for ever, so each download gives up after this long.
   static constexpr double kIconDownloadTimeout = 15.0;
+  // The time-out in force (kIconDownloadTimeout unless changed, e.g. by tests).
+  static double iconDownloadTimeout();
+  static void setIconDownloadTimeout(double seconds);
   static constexpr int kSideMenuTemplate = 7;
 
   // Creation and init: the launch placeholder, then the description request.

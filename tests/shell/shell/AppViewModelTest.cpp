@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <httplib.h>
+
+#include "demo/src/DemoBackend.h"
+#include "foundation/AppDelegate.h"
+#include "foundation/Config.h"
+#include "foundation/ShareHandling.h"
+#include "foundation/models/AppInfoModel.h"
+#include "platform/store/ObjectCache.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SideMenuContainer.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TreeDump.h"
+#include "platform/ui/Window.h"
+#include "shell/conveniences/ControllerType.h"
+#include "shell/shell/AppViewModel.h"
+#include "shell/shell/DefaultViewController.h"
+#include "shell/shell/LeftTableViewController.h"
+#include "shell/shell/ShellLaunch.h"
+#include "shell/templates/TemplateModel.h"
+#include "shell/web/LevelOneViewController.h"
+#include "shell/web/RootWebViewController.h"
+#include "support/TestHttpServer.h"
+
+namespace {
+
+using shelltest::ShellLaunchTest;
+
+std::vector<std::shared_ptr<foundation::ModulesInfoModel>> modules(const shell::AppViewModel& model) {
+  auto info = model.appInfoModel();
+  if (!info || !info->modulesAry()) return {};
+  return *info->modulesAry();
+}
+
+std::shared_ptr<ui::ViewController> rootPage(const std::shared_ptr<ui::ViewController>& vc) {
+  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(vc);
+  return nav && !nav->viewControllers().empty() ? nav->viewControllers().front() : nullptr;
+}
+
+class AppViewModelTest : public ShellLaunchTest {};
+
+TEST_F(AppViewModelTest, PlaceholderUntilThreeSecondsAfterTheShellIsComplete) {
+  configureDemo("1015");
+  ui::Application::shared().setStatusBarHidden(true);
+  launch();
+
+  auto placeholder = std::dynamic_pointer_cast<shell::DefaultViewController>(root());
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_NE(placeholder->imageView(), nullptr);
+  EXPECT_NE(placeholder->imageView()->image(), nullptr) << "the launch image is shown";
+
+  ASSERT_TRUE(runUntilShellComplete());
+  auto tabs = model_->tabBarController();
+  ASSERT_NE(tabs, nullptr);
+  // Complete means every icon task has finished and the tabs are installed, items in place.
+  ASSERT_EQ(tabs->viewControllers().size(), 5u);
+  for (const auto& tab : tabs->viewControllers()) {
+    auto page = rootPage(tab);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->tabBarItem(), nullptr);
+    EXPECT_NE(page->tabBarItem()->image(), nullptr) << page->tabBarItem()->title();
+  }
+  EXPECT_EQ(root(), placeholder);
+
+  advance(2.9);
+  EXPECT_EQ(root(), placeholder);
+  EXPECT_FALSE(model_->isHandedOver());
+  advance(0.11);
+  EXPECT_EQ(root(), tabs);
+  EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+  EXPECT_FALSE(tabs->tabBar()->isTranslucent());
+}
+
+struct ModuleCountCase {
+  const char* appid;
+  std::size_t modules;
+  std::size_t tabs;
+  std::size_t more;
+};
+
+class ModuleCountTest : public ShellLaunchTest, public ::testing::WithParamInterface<ModuleCountCase> {};
+
+TEST_P(ModuleCountTest, TabsAndMoreList) {
+  const auto& c = GetParam();
+  shell::TemplateModel::setMorePageFactory(
+      [](const shell::TemplateModel::Controllers&) { return std::make_shared<ui::ViewController>(); });
+  configureDemo(c.appid);
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  advance(3.0);
+  auto tabs = model_->tabBarController();
+  ASSERT_EQ(root(), tabs) << "handed over even without modules";
+
+  const auto all = modules(*model_);
+  ASSERT_EQ(all.size(), c.modules);
+  ASSERT_EQ(tabs->viewControllers().size(), c.tabs);
+  ASSERT_EQ(model_->moreViewControllers().size(), c.more);
+
+  const std::size_t moduleTabs = c.more ? 4 : c.tabs;
+  for (std::size_t i = 0; i < moduleTabs; ++i) {
+    auto page = std::dynamic_pointer_cast<shell::RootWebViewController>(rootPage(tabs->viewControllers()[i]));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->titleAbout(), all[i]->text().description());
+    EXPECT_EQ(page->request()->url.rfind(*all[i]->href().text(), 0), 0u);
+  }
+  if (c.more) {
+    EXPECT_EQ(tabs->viewControllers().back()->tabBarItem()->title(), "更多");
+    for (std::size_t i = 0; i < c.more; ++i) {
+      auto page = std::dynamic_pointer_cast<shell::LevelOneViewController>(model_->moreViewControllers()[i]);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->title(), all[4 + i]->text().description());
+      EXPECT_EQ(shell::controller_type::controllerType(*page), all[4 + i]->type().text());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleCountTest,
+                         ::testing::Values(ModuleCountCase{"1015", 5, 5, 0}, ModuleCountCase{"1016", 6, 5, 2},
+                                           ModuleCountCase{"1010", 0, 0, 0}, ModuleCountCase{"1002", 8, 5, 4}));
+
+TEST_F(AppViewModelTest, WithoutAMorePageTheMoreListIsStillBuilt) {
+  configureDemo("1016");
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  EXPECT_EQ(model_->tabBarController()->viewControllers().size(), 4u);
+  EXPECT_EQ(model_->moreViewControllers().size(), 2u);
+  advance(3.0);
+  EXPECT_EQ(root(), model_->tabBarController());
+}
+
+TEST_F(AppViewModelTest, SideMenuShellForTemplateSeven) {
+  configureDemo("1007");
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  EXPECT_EQ(model_->tabBarController(), nullptr);
+  auto container = model_->sideMenuViewController();
+  ASSERT_EQ(container, ui::SideMenuContainer::sharedInstance());
+  auto menu = model_->menuViewController();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(container->leftMenuViewController(), menu);
+
+  const auto all = modules(*model_);
+  ASSERT_EQ(menu->viewControllers().size(), all.size());
+  EXPECT_EQ(container->contentViewController(), menu->viewControllers().front());
+  EXPECT_TRUE(container->contentViewShadowEnabled());
+  EXPECT_DOUBLE_EQ(container->contentViewShadowOpacity(), 0.6);
+  EXPECT_DOUBLE_EQ(container->contentViewShadowRadius(), 12);
+
+  const std::string host = foundation::Config::sharedConfig().hostURL();
+  int outside = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    auto page = std::dynamic_pointer_cast<shell::RootWebViewController>(rootPage(menu->viewControllers()[i]));
+    ASSERT_NE(page, nullptr);
+    auto href = all[i]->href().text();
+    const bool isOutside = !href || href->find(host) == std::string::npos;
+    std::shared_ptr<ui::Button> button;
+    for (const auto& item : page->navigationItem()->leftBarButtonItems())
+      if (auto b = item ? std::dynamic_pointer_cast<ui::Button>(item->customView()) : nullptr) button = b;
+    if (isOutside) {
+      ++outside;
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->frame(), ui::Rect(0, 0, 44, 44));
+      EXPECT_TRUE(page->titleColorAbout().has_value());
+      // The button opens the menu.
+      button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+      EXPECT_TRUE(container->isLeftMenuVisible());
+      container->hideMenuViewController();
+    } else {
+      EXPECT_EQ(button, nullptr) << i;
+      EXPECT_EQ(page->titleStr(), all[i]->text().description());
+    }
+  }
+  EXPECT_GT(outside, 0) << "the demo portal has outside pages";
+
+  advance(3.0);
+  EXPECT_EQ(root(), container);
+}
+
+TEST_F(AppViewModelTest, SideMenuWithoutModulesShowsABlankPageAndHandsOver) {
+  configureDemo("1017");
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  auto container = model_->sideMenuViewController();
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(model_->menuViewController()->viewControllers().empty());
+  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(container->contentViewController());
+  ASSERT_NE(nav, nullptr);
+  ASSERT_EQ(nav->viewControllers().size(), 1u);
+  advance(3.0);
+  EXPECT_EQ(root(), container);
+  EXPECT_FALSE(ui::dumpTree(delegate_->window()).empty());
+}
+
+TEST_F(AppViewModelTest, CoverTabLookUsesTheResourceBackground) {
+  configureDemo("446");
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  auto background = model_->tabBarController()->tabBar()->barBackgroundImage();
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(ui::describeImage(background), ui::describeImage(ui::Image::named("vrk_TabBg")));
+}
+
+TEST_F(AppViewModelTest, OtherPortalsScaleTheirMenuBackground) {
+  configureDemo("1015");
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  ASSERT_TRUE(runUntil([&] { return model_->tabBarController()->tabBar()->barBackgroundImage() != nullptr; }));
+  EXPECT_EQ(model_->tabBarController()->tabBar()->barBackgroundImage()->size(), ui::Size(640, 50));
+}
+
+TEST_F(AppViewModelTest, FailedDescriptionKeepsThePlaceholderForGood) {
+  configure("1015", "http://127.0.0.1:" + std::to_string(testsupport::TestHttpServer::unusedPort()) + "/");
+  bool shareManagerMade = false;
+  foundation::ShareHandling::install({[&] { shareManagerMade = true; }, nullptr});
+  launch();
+  auto placeholder = root();
+  ASSERT_TRUE(runUntil([&] { return model_->descriptionFailed(); }));
+  advance(60);
+  drain();
+  EXPECT_EQ(root(), placeholder);
+  EXPECT_FALSE(model_->isHandedOver());
+  EXPECT_EQ(model_->appInfoModel(), nullptr);
+  EXPECT_FALSE(shareManagerMade);
+}
+
+TEST_F(AppViewModelTest, DescriptionCreatesTheShareManagerOnce) {
+  configureDemo("1015");
+  int made = 0;
+  foundation::ShareHandling::install({[&] { ++made; }, nullptr});
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  EXPECT_EQ(made, 1);
+}
+
+// Icons: a cached icon is used as it is; a zero-byte entry is a failed download and is
+// fetched again.
+TEST_F(AppViewModelTest, ZeroByteCachedIconIsFetchedAgain) {
+  configureDemo("1015");
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  const auto all = modules(*model_);
+  ASSERT_GE(all.size(), 2u);
+  const std::string kept = *all[0]->icon().text();
+  const std::string emptied = *all[1]->icon().text();
+  auto& cache = store::ObjectCache::shared();
+  ASSERT_TRUE(cache.objectForKey(kept).has_value());
+  cache.setObject(emptied, "");
+  cache.removeAllMemoryObjects();
+
+  auto& backend = shelltest::demoBackend();
+  backend.clearRequests();
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+
+  auto requested = [&](const std::string& url) {
+    const std::string path = url.substr(url.find("/static/"));
+    for (const auto& r : backend.requests())
+      if (r.method == "GET" && r.path == path) return true;
+    return false;
+  };
+  EXPECT_FALSE(requested(kept));
+  EXPECT_TRUE(requested(emptied));
+  auto tabs = model_->tabBarController()->viewControllers();
+  EXPECT_NE(rootPage(tabs[1])->tabBarItem()->image(), nullptr);
+  auto refetched = cache.objectForKey(emptied);
+  ASSERT_TRUE(refetched.has_value());
+  EXPECT_FALSE(refetched->empty());
+}
+
+// A description served by a server of the test, with icons it controls.
+class IconHostTest : public ShellLaunchTest {
+ protected:
+  void serveDescription(const std::function<void(nlohmann::json&)>& change) {
+    std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/demo/fixtures/portals/1015.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string body = text.str();
+    const std::string root = server_.url("/");
+    for (std::size_t at; (at = body.find("{{root}}")) != std::string::npos;) body.replace(at, 8, root);
+    auto description = nlohmann::json::parse(body)["description"];
+    change(description);
+    server_.reply("POST", "/index.php", 200, "text/html", description.dump());
+    configure("1015", root);
+  }
+  testsupport::TestHttpServer server_;
+};
+
+TEST_F(IconHostTest, DeadIconHostDoesNotHoldTheShellBackForEver) {
+  serveDescription([](nlohmann::json& d) { d["modules"][0]["icon"] = "/static/icons/dead.png"; });
+  server_.stall("GET", "/static/icons/dead.png");
+  shell::AppViewModel::setIconDownloadTimeout(0.3);
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  server_.release();
+  auto tabs = model_->tabBarController()->viewControllers();
+  ASSERT_EQ(tabs.size(), 5u);
+  auto item = rootPage(tabs[0])->tabBarItem();
+  EXPECT_EQ(item->title(), "首页");
+  EXPECT_EQ(item->image(), nullptr) << "the tab shows its title without an image";
+  advance(3.0);
+  EXPECT_EQ(root(), model_->tabBarController());
+}
+
+TEST_F(IconHostTest, MissingOrBrokenIconsLeaveTitlesWithoutImagesAndCacheNothing) {
+  serveDescription([&](nlohmann::json& d) {
+    d["modules"][0]["icon"] = nullptr;
+    d["modules"][1]["icon"] = server_.url("/static/icons/missing.png");
+    d["modules"][2]["icon"] = server_.url("/static/icons/broken.png");
+    d["modules"][3]["icon"] = "";
+  });
+  server_.reply("GET", "/static/icons/broken.png", 200, "image/png", "not an image");
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  auto tabs = model_->tabBarController()->viewControllers();
+  ASSERT_EQ(tabs.size(), 5u);
+  for (int i = 0; i < 4; ++i) {
+    auto item = rootPage(tabs[static_cast<std::size_t>(i)])->tabBarItem();
+    EXPECT_FALSE(item->title().empty()) << i;
+    EXPECT_EQ(item->image(), nullptr) << i;
+  }
+  EXPECT_FALSE(store::ObjectCache::shared().objectForKey(server_.url("/static/icons/missing.png")).has_value());
+}
+
+}  // namespace
