@@ -1,9 +1,7 @@
 #include "foundation/UserStore.h"
 
-#include "foundation/AppDelegate.h"
 #include "platform/base/Log.h"
 #include "platform/store/KeyValueConnection.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/store/ReadTransaction.h"
 #include "platform/store/ReadWriteTransaction.h"
 #include "platform/store/SecretStore.h"
@@ -22,12 +20,6 @@ void putPassword(store::ReadWriteTransaction& t, const std::optional<std::string
 }
 
 }  // namespace
-
-std::shared_ptr<store::KeyValueConnection> UserStore::newConnection() {
-  auto delegate = AppDelegate::shared();
-  if (!delegate || !delegate->database()) return nullptr;
-  return delegate->database()->newConnection();
-}
 
 bool UserStore::rememberLogin(store::KeyValueConnection& db, const std::string& name, const std::string& password) {
   store::SecretStore secrets;

@@ -1,8 +1,8 @@
 #pragma once
 // The remembered login in the local key/value store: collection "userData" with the account
 // name under "userName" and the password under "passWorld". The password is kept sealed
-// by the installation's secret store, never as plain text; reading gives it back.
-#include <memory>
+// by the installation's secret store, never as plain text; reading gives it back. Screens
+// pass their own connection on the application delegate's database.
 #include <optional>
 #include <string>
 
@@ -24,10 +24,6 @@ class UserStore {
     // Nothing when none is remembered or the sealed text cannot be opened (key lost).
     std::optional<std::string> passWorld;
   };
-
-  // A new connection on the application delegate's database, as a screen opens when its
-  // view loads; null when there is no delegate or store.
-  static std::shared_ptr<store::KeyValueConnection> newConnection();
 
   // Writes name and password in one transaction. False when the store fails or the
   // password cannot be sealed; then no password stays behind (an older one would not match
