@@ -124,6 +124,8 @@ int DemoBackend::start() {
     throw std::invalid_argument("the demo backend serves on 127.0.0.1 only");
   }
   auto server = std::make_unique<httplib::Server>();
+  // Idle keep-alive connections would hold stop() for their whole time-out.
+  server->set_keep_alive_timeout(0);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   server->Get(".*", handler);
   server->Post(".*", handler);

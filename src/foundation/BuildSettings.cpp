@@ -21,6 +21,7 @@ const std::map<std::string, std::string>& defaults() {
       {"wechatNotifyUrl", "http://127.0.0.1:8080/notify"},
       {"alipayNotifyUrl", "http://127.0.0.1:8080/alipay_notify"},
       {"alipayShowHost", "m.alipay.com"},
+      {"coverTabAppId", "446"},
   };
   return values;
 }

@@ -37,6 +37,8 @@ sqlite3* openHandle(const fs::path& path, std::string& error) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Replaced values (a re-sealed password, for one) are overwritten, not left in free pages.
+  sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
   return db;
 }
 
