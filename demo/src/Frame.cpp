@@ -4,17 +4,11 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
+#include "platform/base/Url.h"
 #include "platform/crypto/Crypto.h"
 
 namespace demo::frame {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::optional<std::string> keyFrom(const std::optional<nlohmann::json>& plist) {
   if (plist && plist->is_object()) {
@@ -29,39 +23,10 @@ std::optional<std::string> keyFrom(const std::optional<nlohmann::json>& plist) {
 }  // namespace
 
 std::string percentDecode(std::string_view text, bool plusAsSpace) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '%' && i + 2 < text.size()) {
-      int hi = hexValue(text[i + 1]);
-      int lo = hexValue(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(plusAsSpace && c == '+' ? ' ' : c);
-  }
-  return out;
+  return base::url::percentUnescape(std::string(text), plusAsSpace);
 }
 
-std::string percentEscape(std::string_view text) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(digits[c >> 4]);
-      out.push_back(digits[c & 15]);
-    }
-  }
-  return out;
-}
+std::string percentEscape(std::string_view text) { return base::url::percentEscape(std::string(text)); }
 
 Fields parseForm(std::string_view body) {
   Fields fields;

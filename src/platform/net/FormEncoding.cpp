@@ -1,5 +1,7 @@
 #include "platform/net/FormEncoding.h"
 
+#include "platform/base/Url.h"
+
 #include <optional>
 #include <vector>
 
@@ -24,22 +26,7 @@ void collect(const std::string& key, const nlohmann::json& value, std::vector<Pa
 
 }  // namespace
 
-std::string escape(const std::string& text) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(digits[c >> 4]);
-      out.push_back(digits[c & 0x0F]);
-    }
-  }
-  return out;
-}
+std::string escape(const std::string& text) { return base::url::percentEscape(text); }
 
 std::string valueText(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
