@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Log.h"
 #include "platform/ui/Image.h"
 
 namespace ui {
@@ -73,6 +74,25 @@ class ScreenRegistry {
   void reset();
 
  private:
+  // Stores a slot under the lock.
+  template <typename T>
+  void store(T& slot, T value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slot = std::move(value);
+  }
+  // Copies a slot out of the lock (an entry may itself consult the registry); an empty slot
+  // logs that `what` is missing.
+  template <typename T>
+  T load(const T& slot, const char* what) const {
+    T copy;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      copy = slot;
+    }
+    if (!copy) base::log::warn("{} is not available in this build", what);
+    return copy;
+  }
+
   mutable std::mutex mutex_;
   LoginScreenFactory login_;
   SettingScreenFactory setting_;
