@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/src/DemoBackend.h"
+#include "support/DemoBackends.h"
 #include "foundation/AppHTTPManager.h"
 #include "foundation/AppHTTPManagerRequests.h"
 #include "foundation/Config.h"
@@ -50,13 +51,8 @@ std::string sessionText() {
 
 class BackendRequestsTest : public testsupport::PortalTest {
  protected:
-  // One backend for the suite: stopping it waits out the client's kept-alive connection.
-  static void SetUpTestSuite() {
-    demo::DemoBackend::Options options;
-    options.hashIterations = 1000;
-    backend = std::make_unique<demo::DemoBackend>(options);
-    backend->start();
-  }
+  // One backend for the suite keeps it quick.
+  static void SetUpTestSuite() { backend = testsupport::startDemoBackend(); }
   static void TearDownTestSuite() { backend.reset(); }
 
   void SetUp() override {

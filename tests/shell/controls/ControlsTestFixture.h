@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "demo/src/DemoBackend.h"
+#include "support/DemoBackends.h"
 #include "foundation/AppHTTPManager.h"
 #include "foundation/Config.h"
 #include "foundation/models/ControlsBarModel.h"
@@ -51,13 +52,8 @@ class ControlsTest : public shelltest::ShellTest {
     ShellTest::TearDown();
     foundation::AppHTTPManager::resetSharedManager();
   }
-  // One backend for the suite: stopping one waits out the client's kept-alive connections.
-  static void SetUpTestSuite() {
-    demo::DemoBackend::Options options;
-    options.hashIterations = 1000;
-    backend = std::make_unique<demo::DemoBackend>(options);
-    backend->start();
-  }
+  // One backend for the suite keeps it quick.
+  static void SetUpTestSuite() { backend = testsupport::startDemoBackend(); }
   static void TearDownTestSuite() { backend.reset(); }
 
   // Registers search, login, settings and message doubles; each one made is kept in `made`.

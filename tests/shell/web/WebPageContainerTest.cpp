@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/src/DemoBackend.h"
+#include "support/DemoBackends.h"
 #include "foundation/AppHTTPManager.h"
 #include "foundation/Config.h"
 #include "foundation/UserController.h"
@@ -79,14 +80,7 @@ class WebPageContainerTest : public shelltest::ShellTest {
     static std::unique_ptr<demo::DemoBackend> shared;
     return shared;
   }
-  static std::unique_ptr<demo::DemoBackend> makeBackend(int port) {
-    demo::DemoBackend::Options options;
-    options.port = port;
-    options.hashIterations = 1000;
-    auto made = std::make_unique<demo::DemoBackend>(options);
-    made->start();
-    return made;
-  }
+  static std::unique_ptr<demo::DemoBackend> makeBackend(int port) { return testsupport::startDemoBackend(port); }
   // Points the configuration at `server` and forgets what it was asked so far.
   void use(demo::DemoBackend* server) {
     backend = server;
