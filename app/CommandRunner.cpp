@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/ShellReport.h"
+#include "app/SwipeCommand.h"
 #include "foundation/AppDelegate.h"
 #include "platform/base/MainLoop.h"
 #include "platform/ui/AlertRegistry.h"
@@ -114,7 +115,7 @@ bool CommandRunner::execute(const std::string& rawLine) {
         err_ << "tap-tab: no tab " << *index << "\n";
         return true;
       }
-      ui::Driver::tapTab(*tabs, static_cast<int>(*index));
+      if (!ui::Driver::tapTab(*tabs, static_cast<int>(*index))) err_ << "tap-tab: " << ui::Driver::lastRefusal() << "\n";
     } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
       // In the side-menu shell a "tab" is a menu row: the row's page becomes the content.
       auto menu = std::dynamic_pointer_cast<shell::LeftTableViewController>(container->leftMenuViewController());
@@ -159,6 +160,8 @@ bool CommandRunner::execute(const std::string& rawLine) {
       return true;
     }
     settle();
+  } else if (command == "swipe") {
+    if (runSwipeCommand(argument, err_)) settle();
   } else if (command == "wait") {
     auto seconds = parseSeconds(argument);
     if (!seconds) {
@@ -186,7 +189,7 @@ bool CommandRunner::execute(const std::string& rawLine) {
     ui::Application::shared().deliverDeviceToken(bytes);
     settle();
   } else if (command == "help") {
-    out_ << "commands: tree | tap-tab N | open URL | back | press N | wait SECONDS | url URL | token HEX | quit\n";
+    out_ << "commands: tree | tap-tab N | open URL | back | press N | swipe left|right | wait SECONDS | url URL | token HEX | quit\n";
   } else {
     err_ << "unknown command \"" << command << "\" (try help)\n";
   }
