@@ -80,15 +80,35 @@ TEST_P(DemoTemplateTest, ScriptPrintsTheDemoShellAndExits) {
 INSTANTIATE_TEST_SUITE_P(Templates, DemoTemplateTest, ::testing::Range(1, 8));
 
 TEST_F(PortalClientTest, BadCommandsGetAnErrorLineAndTheEndOfInputQuits) {
-  auto r = run("--virtual-time --script -", "bogus\ntap-tab x\ntap-tab 9\nwait soon\npress 2\ntap-tab 1\ntree\n");
+  auto r = run("--virtual-time --script -",
+               "bogus\ntap-tab x\ntap-tab 9\nwait soon\npress 2\nswipe up\n"
+               "swipe left\nswipe left\nswipe left\nwait 0.3\ntap-tab 1\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* line : {"unknown command \"bogus\"", "tap-tab: expected a tab number", "tap-tab: no tab 9",
-                           "wait: expected seconds", "press: no alert button 2"})
+                           "wait: expected seconds", "press: no alert button 2",
+                           "swipe: expected left or right, got \"up\""})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
   // The last tree shows the second tab selected.
   const auto last = r.out.rfind("shell: tab bar");
   ASSERT_NE(last, std::string::npos);
   EXPECT_NE(r.out.find("tab 1 * ", last), std::string::npos) << r.out.substr(last);
+}
+
+TEST_F(PortalClientTest, AFirstStartsIntroPagesCoverTheTabsUntilPagedThrough) {
+  auto r = run("--virtual-time --template 1 --script -",
+               "tap-tab 1\nswipe right\nswipe left\ntree\nswipe left\ntree\nswipe left\nswipe left\ntap-tab 2\ntree\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("tap-tab: refused: tab 1 is covered by the intro pages"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("swipe: refused: the intro pages are on their first page"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("swipe: refused: there is nothing to swipe"), std::string::npos) << r.err;
+  // Each swipe moves one page; past the last one the pages fade away and the tabs take taps.
+  const auto second = r.out.find("IntroPager (0,0,320,568) pages=3 page=2");
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("IntroPager (0,0,320,568) pages=3 page=3", second), std::string::npos) << r.out;
+  const auto last = r.out.rfind("shell: tab bar");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(r.out.find("IntroPager", last), std::string::npos) << r.out.substr(last);
+  EXPECT_NE(r.out.find("tab 2 * ", last), std::string::npos) << r.out.substr(last);
 }
 
 TEST_F(PortalClientTest, UnreachableBackendKeepsThePlaceholderAndFails) {
