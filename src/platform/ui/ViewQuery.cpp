@@ -426,6 +426,8 @@ class ViewQuery::Walker {
     for (const auto& bar : item->leftBarButtonItems()) addItem(bar);
     for (const auto& bar : item->rightBarButtonItems()) addItem(bar);
     line(text + (entries.empty() ? "" : ":" + entries));
+    // A search bar or buttons in the title's place (its label is the title shown above).
+    if (auto titleView = item->titleView()) walk(titleView, true);
   }
 
   void tabBar(const std::shared_ptr<TabBarController>& tabs) {
