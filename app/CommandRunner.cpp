@@ -27,6 +27,7 @@ CommandRunner::CommandRunner(Settings settings, CommandTable table, std::ostream
     : settings_(settings), table_(std::move(table)), out_(out), err_(err) {}
 
 std::shared_ptr<ui::Window> CommandRunner::window() const {
+  if (settings_.window) return settings_.window();
   auto delegate = foundation::AppDelegate::shared();
   return delegate ? delegate->window() : nullptr;
 }
