@@ -18,6 +18,7 @@
 #include "foundation/AppDelegate.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
+#include "member/UserScreens.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   foundation::Config::reloadShared();
 
   shell::AppViewModel::registerWithAppDelegate();
+  member::registerUserScreens();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   auto& application = ui::Application::shared();
   application.setDelegate(delegate);
