@@ -40,8 +40,8 @@ class CommandRunner {
   void fail(const CommandTable::Arguments& arguments, const std::string& message);
   // Ends the run after the current command.
   void stop() { stopped_ = true; }
-  // Lets the application do what it has to do now: posted work, requests, and (in virtual
-  // time) every pending timer; in real time a short pause for short timers.
+  // Lets the application do what it has to do now: posted work, requests, and half a second
+  // of its clock for short timers (animations); longer delays need `wait`.
   void settle();
   // Waits `seconds` (of the loop's clock) while the application runs.
   void wait(double seconds);

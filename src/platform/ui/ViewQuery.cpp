@@ -654,12 +654,17 @@ bool ViewQuery::tap(const Element& element) {
       return segments && segments->isTappable() && segments->tapSegment(element.index);
     }
     case Kind::Field:
-      if (auto field = std::dynamic_pointer_cast<TextField>(element.view)) return Driver::type(*field, "");
-      if (auto area = std::dynamic_pointer_cast<TextView>(element.view))
-        return area->isVisibleInTree() && area->becomeFirstResponder();
-      return false;
+      // The touch lands even when the screen then declines editing (and shows a picker instead).
+      if (auto field = std::dynamic_pointer_cast<TextField>(element.view)) {
+        if (!Driver::tap(*field)) return false;
+        field->becomeFirstResponder();
+        return true;
+      }
+      [[fallthrough]];
     case Kind::SearchField:
-      return element.view && element.view->isVisibleInTree() && element.view->becomeFirstResponder();
+      if (!element.view || !element.view->isVisibleInTree()) return false;
+      element.view->becomeFirstResponder();
+      return true;
     case Kind::Row:
       return element.table && Driver::selectRow(*element.table, element.path);
     case Kind::Item:
@@ -674,17 +679,19 @@ long ViewQuery::type(const Element& element, const std::string& typed) {
   const long total = static_cast<long>(text::characters(typed).size());
   if (auto field = std::dynamic_pointer_cast<TextField>(element.view)) {
     // A finger on the field first, then select all and delete, then the keys.
-    if (!Driver::type(*field, "")) return -1;
+    if (!Driver::tap(*field)) return kRefused;
+    if (!field->becomeFirstResponder()) return kNotEditable;
     if (!field->text().empty()) field->replaceCharacters(TextRange{0, text::utf16Length(field->text())}, "");
     return typed.empty() ? 0 : static_cast<long>(field->typeText(typed));
   }
+  if (!element.view || (element.kind != Kind::Field && element.kind != Kind::SearchField)) return kRefused;
+  if (!element.view->isVisibleInTree()) return kRefused;
+  if (!element.view->becomeFirstResponder()) return kNotEditable;
   if (auto area = std::dynamic_pointer_cast<TextView>(element.view)) {
-    if (!area->isVisibleInTree() || !area->becomeFirstResponder()) return -1;
     area->setText("");
     return typed.empty() || area->typeText(typed) ? total : 0;
   }
   if (auto bar = std::dynamic_pointer_cast<SearchBar>(element.view)) {
-    if (!bar->isVisibleInTree() || !bar->becomeFirstResponder()) return -1;
     if (!bar->text().empty()) {
       // The bar's clear button.
       bar->setText("");
@@ -692,7 +699,7 @@ long ViewQuery::type(const Element& element, const std::string& typed) {
     }
     return typed.empty() || bar->typeText(typed) ? total : 0;
   }
-  return -1;
+  return kRefused;
 }
 
 bool ViewQuery::pressReturn() {

@@ -306,6 +306,31 @@ TEST_F(ViewQueryTest, ASearchBarInTheTitleIsTypedIntoAndSearches) {
   EXPECT_EQ(journal->searched, std::vector<std::string>{"电脑"});
 }
 
+// A field that opens a chooser instead of a keyboard.
+class Chooser : public ui::TextFieldDelegate {
+ public:
+  bool textFieldShouldBeginEditing(ui::TextField&) override {
+    ++opened;
+    return false;
+  }
+  int opened = 0;
+};
+
+TEST_F(ViewQueryTest, ATapOnAFieldThatDeclinesEditingStillLands) {
+  auto chooser = std::make_shared<Chooser>();
+  name->setDelegate(chooser);
+  ViewQuery query(window);
+  EXPECT_TRUE(ViewQuery::tap(element(query, "nameTextField")));
+  EXPECT_EQ(chooser->opened, 1);
+  EXPECT_FALSE(name->isEditing());
+  EXPECT_EQ(ViewQuery::type(element(query, "nameTextField"), "x"), ViewQuery::kNotEditable);
+  EXPECT_EQ(name->text(), "");
+  name->setEnabled(false);
+  EXPECT_FALSE(ViewQuery::tap(element(query, "nameTextField")));
+  EXPECT_EQ(ViewQuery::type(element(query, "nameTextField"), "x"), ViewQuery::kRefused);
+  EXPECT_EQ(chooser->opened, 2);
+}
+
 TEST_F(ViewQueryTest, RowsCountUnlessAControlFillsThem) {
   auto rows = std::make_shared<Rows>();
   auto page = std::make_shared<ui::ViewController>();
