@@ -282,6 +282,7 @@ class ViewQuery::Walker {
     }
     for (const auto* side : {&item->leftBarButtonItems(), &item->rightBarButtonItems()})
       for (const auto& bar : *side) entries += barItem(bar);
+    if (entries.rfind("  ", 0) == 0) entries.erase(0, 1);
     line("nav bar " + quote(screenTitle(top)) + (entries.empty() ? "" : ":" + entries));
     // A search bar or buttons in the title's place (its label is the title shown above).
     if (auto titleView = item->titleView()) walk(titleView, true);
