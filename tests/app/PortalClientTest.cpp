@@ -220,4 +220,44 @@ TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScr
   EXPECT_NE(lastTree(r.out).find("tab 2 * \"资讯\""), std::string::npos) << lastTree(r.out);
 }
 
+TEST_F(PortalClientTest, TheLoginAndRegistrationScreensAreDrivenLikeAPersonWould) {
+  auto r = run("--virtual-time --script " + quoted(script("tap 登录\n"
+                                                          "type nameTextField demo\n"
+                                                          "type 请输入密码 wrongpass\n"
+                                                          "tap loginButton\n"
+                                                          "tree\n"
+                                                          "wait 2\n"
+                                                          "tree\n"
+                                                          "tap 注册\n"
+                                                          "tap questionTextField\n"
+                                                          "tree\n"
+                                                          "pick 1\n"
+                                                          "tap checkBox\n"
+                                                          "tree\n")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> screens;
+  for (auto at = r.out.find("\nscreen: "); at != std::string::npos; at = r.out.find("\nscreen: ", at + 1))
+    screens.push_back(r.out.substr(at + 1, r.out.find("\n---", at) - at));
+  ASSERT_EQ(screens.size(), 5u) << r.out;
+  // The backend's answer as a toast, still up after the tap and gone 2 s later.
+  EXPECT_NE(screens[1].find("screen: UserLoginViewController"), std::string::npos) << screens[1];
+  EXPECT_NE(screens[1].find("field nameTextField placeholder=\"请输入用户名\" text=\"demo\"\n"), std::string::npos)
+      << screens[1];
+  EXPECT_NE(screens[1].find("text=\"*********\" secure"), std::string::npos) << screens[1];
+  EXPECT_NE(screens[1].find("\n  toast \""), std::string::npos) << screens[1];
+  EXPECT_EQ(screens[2].find("toast"), std::string::npos) << screens[2];
+  // A tap on the question field shows the picker; its row lands in the field.
+  EXPECT_NE(screens[3].find("\npicker: [0] "), std::string::npos) << screens[3];
+  EXPECT_NE(screens[4].find("screen: UserRegisterViewController"), std::string::npos) << screens[4];
+  EXPECT_EQ(screens[4].find("picker"), std::string::npos) << screens[4];
+  EXPECT_TRUE(std::regex_search(screens[4], std::regex("field questionTextField placeholder=\"[^\"]+\" text=\"[^\"]+\"")))
+      << screens[4];
+  EXPECT_NE(screens[4].find("checkbox checkBox [ ]"), std::string::npos) << screens[4];
+  EXPECT_EQ(r.err.find("tap:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("type:"), std::string::npos) << r.err;
+  // The typed password is nowhere in what the program printed.
+  EXPECT_EQ(r.out.find("wrongpass"), std::string::npos);
+  EXPECT_EQ(r.err.find("wrongpass"), std::string::npos);
+}
+
 }  // namespace
