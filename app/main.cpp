@@ -24,6 +24,7 @@
 #include "platform/base/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "shell/shell/AppViewModel.h"
+#include "shell/more/OverflowScreens.h"
 
 namespace fs = std::filesystem;
 
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   foundation::Config::reloadShared();
 
   shell::AppViewModel::registerWithAppDelegate();
+  shell::overflow_screens::registerAll();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   auto& application = ui::Application::shared();
   application.setDelegate(delegate);
