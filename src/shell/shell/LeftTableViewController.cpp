@@ -82,12 +82,18 @@ void LeftTableViewController::viewDidLoad() {
   menuTableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
   menuTableView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
   view()->addSubview(menuTableView_);
+  menuTableView_->reloadData();
 
   // For the menu's whole life: a login made from a page hides the button too.
   base::NotificationCenter::defaultCenter().addObserver(
       std::weak_ptr<void>(self), kLoginNotification, std::nullopt, [weakSelf](const base::Notification&) {
         if (auto menu = weakSelf.lock()) menu->getLoginResult();
       });
+}
+
+void LeftTableViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (menuTableView_) menuTableView_->reloadData();
 }
 
 void LeftTableViewController::hideLoginButtonIfLoggedIn() {

@@ -40,6 +40,8 @@ class LeftTableViewController : public ui::ViewController,
   const std::shared_ptr<ui::View>& headerView() const { return headerView_; }
 
   void viewDidLoad() override;
+  // The rows are read again from the description each time the menu shows.
+  void viewWillAppear(bool animated) override;
   void didReceiveMemoryWarning() override { ui::ViewController::didReceiveMemoryWarning(); }
   // "login_notification": hides "登录" once the session reports a member.
   void getLoginResult();
