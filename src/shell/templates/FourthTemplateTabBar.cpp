@@ -33,6 +33,12 @@ void FourthTemplateTabBar::initBackgroundView() {
   collectionView_->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
   collectionView_->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
   view()->addSubview(collectionView_);
+  collectionView_->reloadData();
+}
+
+void FourthTemplateTabBar::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (collectionView_) collectionView_->reloadData();
 }
 
 int FourthTemplateTabBar::numberOfItemsInSection(ui::CollectionView& view, int section) {

@@ -23,6 +23,8 @@ class FourthTemplateTabBar : public ui::ViewController,
   const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
 
   void viewDidLoad() override;
+  // Draws the cells again, so icons that arrived since show.
+  void viewWillAppear(bool animated) override;
   void didReceiveMemoryWarning() override { ui::ViewController::didReceiveMemoryWarning(); }
 
   int numberOfItemsInSection(ui::CollectionView& view, int section) override;
