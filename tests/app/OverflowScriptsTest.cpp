@@ -142,4 +142,15 @@ TEST_F(OverflowScriptsTest, SideMenuRowsDialRowAndLoginFromTheHeader) {
                    });
 }
 
+TEST_F(OverflowScriptsTest, SideMenuLoginHidesTheHeaderButton) {
+  // The demo's member logs in through the header's "登录" and lands back on the page.
+  auto r = runScript(7,
+                     "tap 菜单\ntap 登录\ntype 请输入用户名 13800000000\ntype 请输入密码 demo123\n"
+                     "tap loginButton\ntree\ntap 菜单\ntree\nquit\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  expectNoRefusal(r);
+  expectInOrder(r, {"screen: RootWebViewController \"首页\"", "LeftTableViewController login=hidden",
+                    "BaseNavigationController stack=1", "menu shown", "screen: LeftTableViewController\n  #1 row 0.0"});
+}
+
 }  // namespace
