@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/CommandRunner.h"
+#include "app/OverflowTaps.h"
 #include "app/ShellReport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
@@ -51,7 +52,8 @@ void tapTab(CommandRunner& runner, const Arguments& args) {
       runner.fail(args, "no tab " + std::to_string(*index));
       return;
     }
-    if (!ui::Driver::tapTab(*tabs, static_cast<int>(*index))) {
+    const auto overlayBefore = overflow_taps::overlayShowing(w);
+    if (!ui::Driver::tapTab(*tabs, static_cast<int>(*index)) && !overflow_taps::tapToggledOverlay(w, overlayBefore)) {
       runner.fail(args, ui::Driver::lastRefusal());
       return;
     }

@@ -78,7 +78,7 @@ class OverlayScriptTest : public OverflowScriptsTest, public ::testing::WithPara
 TEST_P(OverlayScriptTest, OpenTheOverflowPickAnEntryGoBack) {
   const auto& c = GetParam();
   auto r = runScript(c.templateNumber,
-                     "tap-tab 4\ntree\ntap " + std::string(c.entry) + "\ntree\nback\ntree\ntap-tab 4\ntree\nquit\n");
+                     "tree\ntap-tab 4\ntree\ntap " + std::string(c.entry) + "\ntree\nback\ntree\ntap 更多\ntree\nquit\n");
   EXPECT_EQ(r.status, 0) << r.err;
   expectNoRefusal(r);
   const std::string heading = std::string(c.tabBar) + " selected=0 ";
@@ -112,7 +112,8 @@ TEST_F(OverflowScriptsTest, TemplateFourGridPage) {
 }
 
 TEST_F(OverflowScriptsTest, TemplateOneMoreList) {
-  auto r = runScript(1, "tap-tab 4\ntree\ntap 互动演示\ntree\nback\ntree\nquit\n");
+  // A first start: page through the intro pictures first.
+  auto r = runScript(1, "swipe left\nswipe left\nswipe left\nwait 0.3\ntap-tab 4\ntree\ntap 互动演示\ntree\nback\ntree\nquit\n");
   EXPECT_EQ(r.status, 0) << r.err;
   expectNoRefusal(r);
   expectInOrder(r, {"screen: MoreTableViewController \"更多\"", "row 0.0 \"会员中心\"", "row 0.1 \"互动演示\"",
