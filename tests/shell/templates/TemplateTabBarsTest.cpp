@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/models/AppInfoModel.h"
 #include "foundation/models/ColorHelpers.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageLoading.h"
@@ -232,6 +233,26 @@ TEST_F(OverflowTest, TemplateFourGridOpensTheEntryOnItsOwnStack) {
   // The messages entry asks for a login first (nobody is logged in).
   ASSERT_TRUE(grid->collectionView()->tapItem({0, 1}));
   EXPECT_EQ(more->topViewController(), lastLogin());
+}
+
+TEST_F(OverflowTest, TemplateTwoBarColours) {
+  launchDemo("1002");
+  auto info = model_->appInfoModel();
+  info->setMenu_select_color("#123456");
+  const auto own = foundation::color_helpers::colorWithHexString("#f6860f");
+  const auto described = foundation::color_helpers::colorWithHexString("#123456");
+  struct Case {
+    json::Value ismenubg;
+    ui::Color tint;
+  };
+  for (const auto& c : {Case{0, own}, Case{1, described}, Case{json::Value(), described}}) {
+    SCOPED_TRACE(c.ismenubg.description());
+    info->setIsmenubg(c.ismenubg);
+    auto tabs = std::make_shared<shell::SecondTemplateTabBar>();
+    tabs->view();
+    EXPECT_EQ(tabs->tabBar()->tintColor(), c.tint);
+    EXPECT_EQ(tabs->tabBar()->selectedImageTintColor(), c.tint);
+  }
 }
 
 // ---- cells ------------------------------------------------------------------------------
