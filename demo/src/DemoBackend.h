@@ -28,6 +28,7 @@ namespace demo {
 class PortalFixtures;
 class PageRenderer;
 class WeChatPayDesk;
+class PayRoutes;
 
 class DemoBackend {
  public:
@@ -108,6 +109,7 @@ class DemoBackend {
   std::unique_ptr<PortalFixtures> fixtures_;
   std::unique_ptr<PageRenderer> pages_;
   std::unique_ptr<WeChatPayDesk> payDesk_;
+  std::unique_ptr<PayRoutes> payRoutes_;
   std::unique_ptr<MemberStore> members_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
