@@ -1,5 +1,6 @@
 #include "member/pay/PayHelper.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -205,7 +206,8 @@ void PayHelper::getWXUserInfo(const std::string& code) {
     auto data = net::HttpClient::contentsOfURL(url);
     if (!data) return;
     const nlohmann::json dic = parseAnswer(*data);
-    if (dic.is_null()) return;
+    // An error answer ({"errcode":…}) carries no token: nothing to ask further.
+    if (dic.is_null() || field(dic, "access_token").empty()) return;
     getUserInfoWithToken(field(dic, "access_token"), field(dic, "openid"));
   });
 }
@@ -219,7 +221,8 @@ void PayHelper::getUserInfoWithToken(const std::string& accessToken, const std::
     base::async([data] {
       if (!data) return;
       const nlohmann::json dic = parseAnswer(*data);
-      if (dic.is_null()) return;
+      // An error answer is no user: nothing is announced.
+      if (dic.is_null() || field(dic, "openid").empty()) return;
       base::NotificationCenter::defaultCenter().post(
           kUserLoginNotification, {},
           {{"nickname", field(dic, "nickname")}, {"openid", field(dic, "openid")},
