@@ -99,12 +99,6 @@ RsaSignResult rsaSha1Sign(std::string_view privateKeyPem, std::string_view messa
     result.error = RsaSignError::keyTooLarge;
     return result;
   }
-  PkeyCtx check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-  if (!check || EVP_PKEY_check(check.get()) != 1) {
-    clearErrors();
-    result.error = RsaSignError::keyCheckFailed;
-    return result;
-  }
   MdCtx md(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;
   std::size_t length = 0;
@@ -124,6 +118,20 @@ RsaSignResult rsaSha1Sign(std::string_view privateKeyPem, std::string_view messa
     return result;
   }
   signature.resize(length);
+  // The key's consistency check: a key whose parts do not belong together (a wrong private
+  // exponent or prime) signs something its own public half does not accept. Checking the
+  // one signature costs a fraction of OpenSSL's key check, whose primality tests take tens
+  // of milliseconds.
+  MdCtx verify(EVP_MD_CTX_new());
+  EVP_PKEY_CTX* vctx = nullptr;
+  if (!verify || EVP_DigestVerifyInit_ex(verify.get(), &vctx, "SHA1", nullptr, nullptr, key.get(), nullptr) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(vctx, RSA_PKCS1_PADDING) != 1 ||
+      EVP_DigestVerify(verify.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1) {
+    clearErrors();
+    result.error = RsaSignError::keyCheckFailed;
+    return result;
+  }
   result.signature = std::move(signature);
   return result;
 }
