@@ -3,19 +3,19 @@
 namespace member {
 
 std::string Order::description() const {
-  std::string discription;
-  if (partner) discription += "partner=\"" + *partner + "\"";
+  std::string text;
+  if (partner_) text += "partner=\"" + *partner_ + "\"";
   const std::pair<const char*, const Text*> fields[] = {
-      {"seller_id", &seller},     {"out_trade_no", &tradeNO},      {"subject", &productName},
-      {"body", &productDescription}, {"total_fee", &amount},       {"notify_url", &notifyURL},
-      {"service", &service},      {"payment_type", &paymentType},  {"_input_charset", &inputCharset},
-      {"it_b_pay", &itBPay},      {"show_url", &showUrl},          {"sign_date", &rsaDate},
-      {"app_id", &appID},
+      {"seller_id", &seller_},     {"out_trade_no", &tradeNO_},      {"subject", &productName_},
+      {"body", &productDescription_}, {"total_fee", &amount_},       {"notify_url", &notifyURL_},
+      {"service", &service_},      {"payment_type", &paymentType_},  {"_input_charset", &inputCharset_},
+      {"it_b_pay", &itBPay_},      {"show_url", &showUrl_},          {"sign_date", &rsaDate_},
+      {"app_id", &appID_},
   };
   for (const auto& [key, value] : fields)
-    if (*value) discription += std::string("&") + key + "=\"" + **value + "\"";
-  for (const auto& [key, value] : extraParams_) discription += "&" + key + "=\"" + value + "\"";
-  return discription;
+    if (*value) text += std::string("&") + key + "=\"" + **value + "\"";
+  for (const auto& [key, value] : extraParams_) text += "&" + key + "=\"" + value + "\"";
+  return text;
 }
 
 }  // namespace member

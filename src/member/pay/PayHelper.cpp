@@ -170,18 +170,18 @@ void PayHelper::ALiPayWithDic(const nlohmann::json& dic) {
   }
 
   Order order;
-  order.partner = partner;
-  order.seller = seller;
-  order.tradeNO = orderValue(dic, "trade_no");
-  order.productName = orderValue(dic, "product_name");
-  order.productDescription = orderValue(dic, "product_name");
-  order.amount = totalFee(dic.is_object() && dic.contains("price") ? dic["price"] : nlohmann::json());
-  order.notifyURL = foundation::BuildSettings::alipayNotifyUrl();
-  order.service = "mobile.securitypay.pay";
-  order.paymentType = "1";
-  order.inputCharset = "utf-8";
-  order.itBPay = "30m";
-  order.showUrl = foundation::BuildSettings::alipayShowHost();
+  order.setPartner(partner);
+  order.setSeller(seller);
+  order.setTradeNO(orderValue(dic, "trade_no"));
+  order.setProductName(orderValue(dic, "product_name"));
+  order.setProductDescription(orderValue(dic, "product_name"));
+  order.setAmount(totalFee(dic.is_object() && dic.contains("price") ? dic["price"] : nlohmann::json()));
+  order.setNotifyURL(foundation::BuildSettings::alipayNotifyUrl());
+  order.setService("mobile.securitypay.pay");
+  order.setPaymentType("1");
+  order.setInputCharset("utf-8");
+  order.setItBPay("30m");
+  order.setShowUrl(foundation::BuildSettings::alipayShowHost());
 
   const std::string orderSpec = order.description();
   base::log::info("orderSpec = {}", orderSpec);

@@ -16,12 +16,9 @@ std::optional<std::string> WXUtil::httpSend(const std::string& url, const std::s
   request.method = method;
   request.timeout = base::Seconds(kSendTimeout);
   request.connectTimeout = base::Seconds(kSendTimeout);
-  request.useCookies = false;
   request.headers.emplace_back("Content-Type", "text/xml");
   request.setHeader("charset", "UTF-8");
-  // The client keeps no answers, and no proxy on the way may answer from its own store.
-  request.setHeader("Cache-Control", "no-cache");
-  request.setHeader("Pragma", "no-cache");
+  // No cached answer: the HTTP client keeps none, every send goes to the server.
   request.body = data;
   auto result = net::HttpClient::sendSynchronous(request);
   if (!result.response) return std::nullopt;

@@ -104,26 +104,26 @@ TEST_F(PayHelperTest, WeChatPayWithAWrongMerchantKeyStopsAtTheService) {
 
 TEST_F(PayHelperTest, OrderString) {
   member::Order order;
-  order.partner = "2088";
-  order.seller = "s@x";
-  order.tradeNO = "T\"1\"";
-  order.productName = "a & b";
-  order.productDescription = "a & b";
-  order.amount = PayHelper::totalFee("12.5");
-  order.notifyURL = "http://n/";
-  order.service = "mobile.securitypay.pay";
-  order.paymentType = "1";
-  order.inputCharset = "utf-8";
-  order.itBPay = "30m";
-  order.showUrl = "m.pay.test";
+  order.setPartner("2088");
+  order.setSeller("s@x");
+  order.setTradeNO("T\"1\"");
+  order.setProductName("a & b");
+  order.setProductDescription("a & b");
+  order.setAmount(PayHelper::totalFee("12.5"));
+  order.setNotifyURL("http://n/");
+  order.setService("mobile.securitypay.pay");
+  order.setPaymentType("1");
+  order.setInputCharset("utf-8");
+  order.setItBPay("30m");
+  order.setShowUrl("m.pay.test");
   EXPECT_EQ(order.description(),
             "partner=\"2088\"&seller_id=\"s@x\"&out_trade_no=\"T\"1\"\"&subject=\"a & b\"&body=\"a & b\""
             "&total_fee=\"12.50\"&notify_url=\"http://n/\"&service=\"mobile.securitypay.pay\"&payment_type=\"1\""
             "&_input_charset=\"utf-8\"&it_b_pay=\"30m\"&show_url=\"m.pay.test\"");
 
   member::Order sparse;  // unset fields are left out; an empty one is written
-  sparse.seller = "";
-  sparse.appID = "a";
+  sparse.setSeller("");
+  sparse.setAppID("a");
   sparse.addExtraParam("k", "v");
   EXPECT_EQ(sparse.description(), "&seller_id=\"\"&app_id=\"a\"&k=\"v\"");
 }

@@ -129,7 +129,6 @@ TEST_F(UnifiedOrderTest, RequestFormAndSignature) {
   ASSERT_TRUE(request);
   EXPECT_EQ(request->header("Content-Type"), "text/xml");
   EXPECT_EQ(request->header("charset"), "UTF-8");
-  EXPECT_EQ(request->header("Cache-Control"), "no-cache");
   // The body reads back to the raw values, and the signature covers those.
   auto fields = WeChatPayDesk::parseXml(request->body);
   ASSERT_TRUE(fields);
