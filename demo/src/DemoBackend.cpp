@@ -127,12 +127,8 @@ int DemoBackend::start() {
     throw std::invalid_argument("the demo backend serves on 127.0.0.1 only");
   }
   auto server = std::make_unique<httplib::Server>();
-  // One request per connection, so no idle keep-alive connection holds stop(). The time-out
-  // is how long a new connection may take to send its request: with 0 the server closed any
-  // connection whose request had not arrived within milliseconds of the accept, which on a
-  // loaded machine answered clients with an empty reply.
-  server->set_keep_alive_max_count(1);
-  server->set_keep_alive_timeout(5);
+  // Idle keep-alive connections would hold stop() for their whole time-out.
+  server->set_keep_alive_timeout(0);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   server->Get(".*", handler);
   server->Post(".*", handler);

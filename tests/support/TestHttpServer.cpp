@@ -83,11 +83,8 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
   server_->Delete(".*", handler);
   server_->Patch(".*", handler);
   server_->Options(".*", handler);
-  // One request per connection: no lingering keep-alive connection holds the destructor. The
-  // time-out is how long a new connection may take to send its request (with 0, a request
-  // that arrived a few milliseconds after the accept got an empty reply on a loaded machine).
-  server_->set_keep_alive_max_count(1);
-  server_->set_keep_alive_timeout(5);
+  // No lingering keep-alive connections: they would hold the destructor for their time-out.
+  server_->set_keep_alive_timeout(0);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test HTTP server could not bind 127.0.0.1");
   thread_ = std::thread([this] {

@@ -1,6 +1,5 @@
 #include "member/pay/WXUtil.h"
 
-#include "platform/base/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/net/HttpClient.h"
 
@@ -22,10 +21,7 @@ std::optional<std::string> WXUtil::httpSend(const std::string& url, const std::s
   // No cached answer: the HTTP client keeps none, every send goes to the server.
   request.body = data;
   auto result = net::HttpClient::sendSynchronous(request);
-  if (!result.response) {
-    base::log::warn("unified order: no answer ({})", result.error ? result.error->description() : "unknown");
-    return std::nullopt;
-  }
+  if (!result.response) return std::nullopt;
   return result.response->body;
 }
 
