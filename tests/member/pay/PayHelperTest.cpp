@@ -145,15 +145,15 @@ TEST_F(PayHelperTest, AlipayOrderIsSignedAndVerifiedByTheWallet) {
   auto orders = services::AlipayClient::shared().orders();
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0].scheme, "qdkftest");
-  const std::string spec = "partner=\"" + description["cooperatorid"].get<std::string>() + "\"&seller_id=\"" +
+  const std::string orderText = "partner=\"" + description["cooperatorid"].get<std::string>() + "\"&seller_id=\"" +
                            description["wapaccount"].get<std::string>() +
                            "\"&out_trade_no=\"DEMO2001\"&subject=\"演示\"产品\" & 1\"&body=\"演示\"产品\" & 1\""
                            "&total_fee=\"12.50\"&notify_url=\"http://notify.test/\"&service=\"mobile.securitypay.pay\""
                            "&payment_type=\"1\"&_input_charset=\"utf-8\"&it_b_pay=\"30m\"&show_url=\"m.pay.test\"";
-  ASSERT_EQ(orders[0].orderString.substr(0, spec.size() + 7), spec + "&sign=\"");
+  ASSERT_EQ(orders[0].orderString.substr(0, orderText.size() + 7), orderText + "&sign=\"");
   EXPECT_EQ(orders[0].orderString.substr(orders[0].orderString.size() - 17), "\"&sign_type=\"RSA\"");
   EXPECT_EQ(orders[0].signatureVerified, true);
-  EXPECT_TRUE(log.contains("orderSpec = " + spec));
+  EXPECT_TRUE(log.contains("orderSpec = " + orderText));
 
   ASSERT_TRUE(runUntil([&] { return log.contains("reslut = "); }));
   EXPECT_TRUE(log.contains("\"resultStatus\":\"9000\"")) << log.joined();
