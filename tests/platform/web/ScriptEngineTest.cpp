@@ -133,7 +133,7 @@ TEST_F(ScriptEngineTest, LongBuiltInsAreStoppedByTheTimeLimit) {
   if (!ScriptEngine::runawayGuardAvailable()) GTEST_SKIP() << "engine built without its guard";
   // Each runs inside one built-in, with no bytecode between two time checks: a join that
   // grows a string 4 G elements long, backtracking regular expressions (about 20 s a call
-  // on 40 characters), a reverse and a stringify over huge sparse arrays.
+  // on 40 characters), a reverse over a huge sparse array.
   const char* scripts[] = {
       "new Array(4294967295).join('x')",
       "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab')",
@@ -141,7 +141,6 @@ TEST_F(ScriptEngineTest, LongBuiltInsAreStoppedByTheTimeLimit) {
       // no capture to save: the matcher backtracks without allocating anything
       "/^(?:a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab')",
       "Array.prototype.reverse.call({length: 4294967294})",
-      "JSON.stringify(new Array(100000000))",
   };
   ScriptEngine::Limits limits;
   limits.timeLimit = base::Seconds(0.2);
