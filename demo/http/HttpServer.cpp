@@ -155,6 +155,14 @@ HttpServer::HttpServer() : HttpServer(Timeouts{}) {}
 
 HttpServer::HttpServer(Timeouts timeouts) : timeouts_(timeouts) {
   new_task_queue = [] { return new ConnectionThreads; };
+  // httplib's default also sets SO_REUSEPORT, which lets a second server (another test
+  // process, a second demo backend) listen on the same port: the system then hands each new
+  // connection to either of them. A port is this server's alone; SO_REUSEADDR only lets a
+  // fixed port be bound again while old connections linger.
+  set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 }
 
 HttpServer::~HttpServer() { stop(); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
@@ -183,6 +184,27 @@ TEST(HttpServerTest, ClosesIdleConnectionsItself) {
   EXPECT_TRUE(keptAlive.closedByServerWithin(std::chrono::seconds(10)));
   // A connection leaves the server's books before its socket closes.
   EXPECT_EQ(server.openConnections(), 0u);
+}
+
+}  // namespace
+}  // namespace demotest
+
+namespace demotest {
+namespace {
+
+TEST(HttpServerTest, APortBelongsToOneServerOnly) {
+  demo::HttpServer first;
+  first.Get("/who", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("first", "text/plain");
+  });
+  int port = first.start("127.0.0.1");
+  // A second server on that port would take a share of its connections.
+  demo::HttpServer second;
+  EXPECT_THROW(second.start("127.0.0.1", port), std::runtime_error);
+  first.stop();
+  // Once the port is free again it can be bound, old connections or not.
+  demo::HttpServer again;
+  EXPECT_EQ(again.start("127.0.0.1", port), port);
 }
 
 }  // namespace

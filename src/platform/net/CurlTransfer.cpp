@@ -1,14 +1,20 @@
 #include "platform/net/CurlTransfer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <strings.h>
 
+#include "platform/base/Url.h"
 #include "platform/net/CookieStorage.h"
+#include "platform/net/Origin.h"
 
 namespace net {
 
 namespace {
+
+// All header lines of one exchange together (redirect hops included).
+constexpr std::size_t kMaxHeaderBytes = 256u * 1024u;
 
 long toMillis(base::Seconds s) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s).count();
@@ -43,6 +49,12 @@ long errorCodeFor(CURLcode code) {
     case CURLE_SSL_CACERT_BADFILE: return kErrorSecureConnectionFailed;
     default: return kErrorUnknown;
   }
+}
+
+// The statuses whose Location libcurl follows.
+bool isFollowedRedirect(int status) {
+  return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 ||
+         status == 308;
 }
 
 }  // namespace
@@ -87,6 +99,9 @@ std::optional<Error> CurlTransfer::prepare() {
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, toMillis(request_.timeout));
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request_.followRedirects ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
+  // An announced length over the cap fails before the body comes; onBody counts the rest.
+  if (request_.maxBodySize != 0)
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maxBodySize));
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
@@ -116,23 +131,57 @@ std::optional<Error> CurlTransfer::prepare() {
 
 size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<CurlTransfer*>(self);
-  t->response_.body.append(data, size * count);
-  return size * count;
+  std::size_t n = size * count;
+  std::size_t cap = t->request_.maxBodySize;
+  if (cap != 0 && (n > cap || t->response_.body.size() > cap - n)) {
+    t->tooLarge_ = true;
+    return 0;  // stops the transfer
+  }
+  t->response_.body.append(data, n);
+  return n;
 }
 
 size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<CurlTransfer*>(self);
-  std::string line(data, size * count);
+  std::size_t n = size * count;
+  t->headerBytes_ += n;
+  if (t->headerBytes_ > kMaxHeaderBytes) {
+    t->tooLarge_ = true;
+    return 0;
+  }
+  std::string line(data, n);
   if (line.rfind("HTTP/", 0) == 0) {
     // A new answer begins (after a followed redirect or an interim 1xx): keep only the last.
     t->response_.headers.clear();
     t->response_.body.clear();
-    return size * count;
+    t->hopLocation_.clear();
+    t->hopStatus_ = 0;
+    std::size_t space = line.find(' ');
+    if (space != std::string::npos) t->hopStatus_ = std::atoi(line.c_str() + space + 1);
+    return n;
   }
+  std::string trimmed = trim(line);
+  if (trimmed.empty()) return t->redirectAllowed() ? n : 0;  // the head has ended
   std::size_t colon = line.find(':');
-  if (colon != std::string::npos)
-    t->response_.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
-  return size * count;
+  if (colon != std::string::npos) {
+    std::string name = trim(line.substr(0, colon));
+    std::string value = trim(line.substr(colon + 1));
+    if (strcasecmp(name.c_str(), "Location") == 0) t->hopLocation_ = value;
+    t->response_.headers.emplace_back(std::move(name), std::move(value));
+  }
+  return n;
+}
+
+bool CurlTransfer::redirectAllowed() {
+  if (!request_.followRedirects || !request_.hasBodyMethod()) return true;
+  if (!isFollowedRedirect(hopStatus_) || hopLocation_.empty()) return true;
+  char* current = nullptr;
+  curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &current);
+  auto target = base::url::resolve(current ? current : request_.url, hopLocation_);
+  // Judged against where the body was meant to go, whatever hops came before.
+  if (target && origin::same(request_.url, *target)) return true;
+  refusedRedirect_ = target.value_or(hopLocation_);
+  return false;
 }
 
 void CurlTransfer::finish(CURLcode code, std::optional<HttpResponse>& response, std::optional<Error>& error) {
@@ -143,6 +192,16 @@ void CurlTransfer::finish(CURLcode code, std::optional<HttpResponse>& response, 
     e.message = errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(code));
     e.userInfo["url"] = request_.url;
     e.userInfo["curlCode"] = static_cast<int>(code);
+    if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+      e.code = kErrorDataLengthExceedsMaximum;
+      e.message = "the answer is larger than the " + std::to_string(request_.maxBodySize) +
+                  " bytes the client takes";
+      e.userInfo["maxBodySize"] = request_.maxBodySize;
+    } else if (refusedRedirect_) {
+      e.code = kErrorRedirectRefused;
+      e.message = "refused a redirect that would send the request's body to another origin";
+      e.userInfo["redirectURL"] = *refusedRedirect_;
+    }
     error = std::move(e);
     return;
   }

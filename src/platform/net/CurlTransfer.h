@@ -1,6 +1,8 @@
 #pragma once
 // One libcurl easy transfer of an HttpRequest: sets the handle up (time-outs, redirects,
-// cookies, http/https only), collects the answer, and maps failures to net::Error.
+// cookies, http/https only), collects the answer up to the request's size cap, refuses a
+// redirect that would carry the request's body to another origin, and maps failures to
+// net::Error.
 #include <optional>
 #include <string>
 
@@ -33,11 +35,21 @@ class CurlTransfer {
   static size_t onBody(char* data, size_t size, size_t count, void* self);
   static size_t onHeader(char* data, size_t size, size_t count, void* self);
 
+  // The head of the answer in progress has ended: false refuses a redirect it asks for.
+  bool redirectAllowed();
+
   HttpRequest request_;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
   HttpResponse response_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
+  // The answer in progress (each redirect hop starts a new one).
+  int hopStatus_ = 0;
+  std::string hopLocation_;
+  std::size_t headerBytes_ = 0;
+  // Why the transfer was stopped from a callback.
+  bool tooLarge_ = false;
+  std::optional<std::string> refusedRedirect_;
 };
 
 }  // namespace net

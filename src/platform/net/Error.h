@@ -29,6 +29,10 @@ enum ErrorCode : long {
   kErrorTooManyRedirects = -1007,
   kErrorBadServerResponse = -1011,
   kErrorCannotDecodeContentData = -1016,
+  kErrorDataLengthExceedsMaximum = -1103,
+  // The client's own: a redirect it does not follow (a request body bound for another
+  // origin, or a hop its owner refused).
+  kErrorRedirectRefused = -1030,
   kErrorSecureConnectionFailed = -1200,
   kErrorJsonInvalid = 3840,
 };

@@ -18,4 +18,13 @@ std::string HttpRequest::header(const std::string& name) const {
   return {};
 }
 
+std::size_t& HttpRequest::defaultMaxBodySize() {
+  static std::size_t cap = 8u << 20;
+  return cap;
+}
+
+bool HttpRequest::hasBodyMethod() const {
+  return strcasecmp(method.c_str(), "GET") != 0 && strcasecmp(method.c_str(), "HEAD") != 0;
+}
+
 }  // namespace net

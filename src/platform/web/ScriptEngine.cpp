@@ -2,6 +2,7 @@
 
 #include <duktape.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 extern "C" int portal_web_script_guard_available(void);
 extern "C" int portal_web_script_interrupted(void* udata);
+extern "C" int portal_web_script_deadline_passed(void* udata);
 
 namespace web {
 
@@ -17,6 +19,8 @@ namespace {
 
 // How many instructions the engine runs between two calls of its interrupt check.
 constexpr std::uint64_t kInstructionsPerCheck = 256u * 1024u;
+// Inside built-ins the time is read at every this many allocations or native calls.
+constexpr unsigned kCallsPerClockRead = 32;
 // Room in front of every block for its size, keeping the block's alignment.
 constexpr std::size_t kHeader = alignof(std::max_align_t) > sizeof(std::size_t)
                                     ? alignof(std::max_align_t)
@@ -71,10 +75,14 @@ struct ScriptEngine::State {
   std::uint64_t checkLimit = 0;
   bool hasDeadline = false;
   std::chrono::steady_clock::time_point deadline;
+  unsigned sinceClockRead = 0;
 
   static void* alloc(void* udata, duk_size_t size) {
     auto* s = static_cast<State*>(udata);
     if (size == 0) return nullptr;
+    // A built-in that grows a string or an array allocates as it goes: failing it past the
+    // deadline makes the engine throw there, however long the built-in's own loop.
+    if (s->deadlinePassed()) return nullptr;
     if (s->memoryLimit != 0 && (size > s->memoryLimit || s->used > s->memoryLimit - size)) {
       return nullptr;  // the engine collects garbage and, failing that, throws a RangeError
     }
@@ -96,6 +104,7 @@ struct ScriptEngine::State {
     std::size_t old;
     std::memcpy(&old, raw, sizeof old);
     std::size_t others = s->used - old;
+    if (size > old && s->deadlinePassed()) return nullptr;
     if (s->memoryLimit != 0 && (size > s->memoryLimit || others > s->memoryLimit - size)) {
       return nullptr;  // the old block stays valid, as the engine expects
     }
@@ -133,6 +142,17 @@ struct ScriptEngine::State {
     }
     return tripped;
   }
+
+  // The time check alone, for places inside built-ins (native calls, each backtracking step
+  // of a regular expression, allocations); it reads the clock only now and then.
+  bool deadlinePassed() {
+    if (!active) return false;
+    if (tripped) return true;
+    if (!hasDeadline || ++sinceClockRead < kCallsPerClockRead) return false;
+    sinceClockRead = 0;
+    if (std::chrono::steady_clock::now() >= deadline) tripped = true;
+    return tripped;
+  }
 };
 
 }  // namespace web
@@ -140,6 +160,11 @@ struct ScriptEngine::State {
 extern "C" int portal_web_script_interrupted(void* udata) {
   auto* state = static_cast<web::ScriptEngine::State*>(udata);
   return state != nullptr && state->interrupted() ? 1 : 0;
+}
+
+extern "C" int portal_web_script_deadline_passed(void* udata) {
+  auto* state = static_cast<web::ScriptEngine::State*>(udata);
+  return state != nullptr && state->deadlinePassed() ? 1 : 0;
 }
 
 namespace web {
@@ -235,6 +260,11 @@ bool ScriptEngine::run(const std::string& script, const std::string& name, std::
   return execute(script, name, false, nullptr, error);
 }
 
+bool ScriptEngine::run(const std::string& script, const std::string& name, std::string* error,
+                       base::Seconds timeLeft) {
+  return execute(script, name, false, nullptr, error, timeLeft);
+}
+
 std::string ScriptEngine::evaluate(const std::string& script) {
   std::string result;
   std::string error;
@@ -248,7 +278,8 @@ std::string ScriptEngine::evaluate(const std::string& script) {
 bool ScriptEngine::lastStoppedByLimit() const { return state_->stoppedByLimit; }
 
 bool ScriptEngine::execute(const std::string& script, const std::string& name, bool eval,
-                           std::string* result, std::string* error) {
+                           std::string* result, std::string* error,
+                           std::optional<base::Seconds> timeLeft) {
   State& s = *state_;
   s.stoppedByLimit = false;
   if (s.ctx == nullptr) {
@@ -264,11 +295,15 @@ bool ScriptEngine::execute(const std::string& script, const std::string& name, b
                      ? 0
                      : 1 + (limits_.instructionLimit + kInstructionsPerCheck - 1) /
                                kInstructionsPerCheck;
-  s.hasDeadline = limits_.timeLimit.count() > 0;
+  base::Seconds allowed = limits_.timeLimit;
+  if (timeLeft && (allowed.count() <= 0 || *timeLeft < allowed)) allowed = *timeLeft;
+  s.hasDeadline = allowed.count() > 0 || timeLeft.has_value();
   if (s.hasDeadline) {
     s.deadline = std::chrono::steady_clock::now() +
-                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(limits_.timeLimit);
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                     std::max(allowed, base::Seconds(0)));
   }
+  s.sinceClockRead = 0;
   s.active = true;
 
   duk_push_lstring(ctx, script.data(), script.size());

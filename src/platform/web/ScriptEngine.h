@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/Clock.h"
@@ -20,11 +21,16 @@ class ScriptEngine {
     std::string userAgent;  // navigator.userAgent; empty gives defaultUserAgent()
   };
 
-  // Bounds on one run or evaluation (instructions and time) and on the engine's heap.
+  // Bounds on one run or evaluation (instructions and time), on the engine's heap (which
+  // also bounds how far a string or array can grow), and on a page's scripts together.
+  // The time limit holds inside long built-ins too (regular expressions, joins, sorts).
   struct Limits {
     base::Seconds timeLimit{2.0};          // real time; zero for none
     std::uint64_t instructionLimit = 0;    // executed instructions, roughly; zero for none
     std::size_t memoryLimit = 64u << 20;   // bytes held by the engine; zero for none
+    // Real time all inline scripts of one page may take together while it loads; the
+    // scripts left when it is spent are skipped. Zero for none.
+    base::Seconds pageBudget{3.0};
   };
 
   // The limits new engines get; tests may lower them.
@@ -42,6 +48,9 @@ class ScriptEngine {
   // Runs a script for its effects (a page's inline script). On failure returns false and
   // puts the error's text into `error` when given; the engine stays usable.
   bool run(const std::string& script, const std::string& name = {}, std::string* error = nullptr);
+  // The same, given at most `timeLeft` (and never more than the time limit).
+  bool run(const std::string& script, const std::string& name, std::string* error,
+           base::Seconds timeLeft);
 
   // Evaluates a script and converts its completion value to text the way a browser's
   // string evaluation does: strings exactly, numbers and booleans as JavaScript prints
@@ -60,7 +69,7 @@ class ScriptEngine {
 
  private:
   bool execute(const std::string& script, const std::string& name, bool eval, std::string* result,
-               std::string* error);
+               std::string* error, std::optional<base::Seconds> timeLeft = std::nullopt);
   void installGlobals();
 
   Page page_;

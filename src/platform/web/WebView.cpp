@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <regex>
 
 #include "platform/base/Log.h"
@@ -10,6 +11,7 @@
 #include "platform/net/Charset.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpOperation.h"
+#include "platform/net/Origin.h"
 #include "platform/web/Html.h"
 
 namespace web {
@@ -298,10 +300,22 @@ void WebView::received(std::uint64_t generation, const std::shared_ptr<net::Http
                                       }),
                        next.headers.end());
   }
-  if (!ask(next, NavigationType::Other, true)) {
+  // A request body goes no further than its own origin.
+  if (next.hasBodyMethod() && !next.body.empty() && !net::origin::same(pending_.url, next.url)) {
+    base::log::warn("page load stopped: a redirect would send its form to another origin ({})",
+                    loggable(next.url));
+    fail(makeError(net::kErrorRedirectRefused, "redirect of a form to another origin refused",
+                   pending_.url));
+    return;
+  }
+  // The delegate judges the hop knowing which URL answered with it.
+  redirectSource_ = pending_.url;
+  bool allowed = ask(next, NavigationType::Other, true);
+  redirectSource_.reset();
+  if (!allowed) {
+    // The load ends here, as a failure its owner hears of (its loading state goes off).
     if (generation == generation_) {
-      loading_ = false;
-      ++generation_;
+      fail(makeError(net::kErrorRedirectRefused, "redirect refused", pending_.url));
     }
     return;
   }
@@ -337,15 +351,25 @@ void WebView::finishPage(const std::string& url, int status, const std::string& 
   // A new document gets a new engine: nothing of the previous page survives.
   engine_ = std::make_unique<ScriptEngine>(ScriptEngine::Page{url, title_, ""});
   if (isHtml) {
+    // Each script is bounded, and so are all of them together: a page of many slow scripts
+    // must not add them up into a main loop that stands still.
+    const base::Seconds budget = engine_->limits().pageBudget;
+    const bool budgeted = budget.count() > 0;
+    base::Seconds spent{0};
     int stopped = 0;
     for (const std::string& script : html::inlineScripts(html_)) {
-      // Each script is bounded; a page full of runaway scripts must not add them up.
-      if (stopped >= kMaxStoppedScripts) {
-        base::log::warn("page {}: its remaining scripts are skipped", loggable(url));
+      if (stopped >= kMaxStoppedScripts || (budgeted && spent >= budget)) {
+        base::log::warn("page {}: its remaining scripts are skipped ({})", loggable(url),
+                        stopped >= kMaxStoppedScripts ? "too many were stopped"
+                                                      : "its script time is spent");
         break;
       }
       std::string error;
-      if (!engine_->run(script, url, &error)) {
+      auto begin = std::chrono::steady_clock::now();
+      bool ran = budgeted ? engine_->run(script, url, &error, budget - spent)
+                          : engine_->run(script, url, &error);
+      spent += std::chrono::steady_clock::now() - begin;
+      if (!ran) {
         base::log::warn("script error on page {}: {}", loggable(url), error);
         if (engine_->lastStoppedByLimit()) ++stopped;
       }

@@ -64,6 +64,10 @@ class WebView : public ui::View {
   bool followLink(const std::string& url, bool mainFrame = true,
                   NavigationType navigationType = NavigationType::LinkClicked);
 
+  // While the delegate is asked about a redirect hop: the URL that answered with the
+  // redirect. nullopt while it is asked about any other navigation.
+  const std::optional<std::string>& redirectSource() const { return redirectSource_; }
+
   // The request of the current (or loading) page; nullopt before the first load.
   const std::optional<net::HttpRequest>& request() const { return request_; }
   // The URL of the page on display (after redirects); "" before the first page.
@@ -132,6 +136,7 @@ class WebView : public ui::View {
   net::HttpRequest pending_;
   int redirects_ = 0;
   std::optional<std::size_t> pendingHistoryIndex_;
+  std::optional<std::string> redirectSource_;
 
   std::vector<HistoryEntry> history_;
   std::size_t historyIndex_ = 0;  // valid when history_ is not empty

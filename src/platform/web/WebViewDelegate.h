@@ -18,7 +18,10 @@ class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
 
-  // False stops the navigation quietly: nothing is loaded and nothing more is reported.
+  // False stops the navigation: nothing is loaded. A new navigation ends quietly; a redirect
+  // hop ends the load in progress as a failure (net::kErrorRedirectRefused), so that its
+  // owner's loading state goes off. During a redirect hop webView.redirectSource() names the
+  // URL that answered with it.
   virtual bool shouldStartLoadWithRequest(WebView& webView, const net::HttpRequest& request,
                                           NavigationType navigationType, bool isMainFrame) {
     return true;

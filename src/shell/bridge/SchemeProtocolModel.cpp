@@ -42,6 +42,12 @@ std::string schemeOf(const std::string& url) {
   return url.substr(0, colon);
 }
 
+// A URL for the log without its query and fragment, which may carry a session id.
+std::string withoutQuery(const std::string& url) {
+  std::size_t cut = url.find_first_of("?#");
+  return cut == std::string::npos ? url : url.substr(0, cut) + "?...";
+}
+
 bool startsWith(const std::optional<std::string>& text, const char* prefix) {
   return text && text->rfind(prefix, 0) == 0;
 }
@@ -99,11 +105,23 @@ bool SchemeProtocolModel::refuseForeignPage(const char* scheme) const {
   return true;
 }
 
+bool SchemeProtocolModel::isNativeScheme(const std::string& scheme) {
+  return scheme == "jscall" || scheme == "login" || scheme == "setting" || scheme == "message";
+}
+
 bool SchemeProtocolModel::webController(const std::shared_ptr<UIWebViewController>& page,
-                                        const net::HttpRequest& request) {
+                                        const net::HttpRequest& request,
+                                        const std::optional<std::string>& redirectedFrom) {
+  const std::string scheme = schemeOf(request.url);
+  if (redirectedFrom && isNativeScheme(scheme)) {
+    // Whoever answered the page's request chose this, not the page: the backend page's
+    // engine, session and native screens are not theirs to use.
+    base::log::warn("refused a \"{}\" request reached by a redirect from {}", scheme,
+                    withoutQuery(*redirectedFrom));
+    return false;
+  }
   webController_ = page;
   request_ = request;
-  const std::string scheme = schemeOf(request.url);
   bool result = true;
   if (scheme == "jscall") {
     result = refuseForeignPage("jscall") ? false : jscallAction();

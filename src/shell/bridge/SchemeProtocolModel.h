@@ -32,7 +32,11 @@ class SchemeProtocolModel : public std::enable_shared_from_this<SchemeProtocolMo
   // "message" are acted on here and never loaded, "http" loads in place or opens a new page,
   // every other scheme loads. Pages whose current document is not the backend's may not use
   // "jscall", "login", "setting" or "message": their requests are refused with a log line.
-  bool webController(const std::shared_ptr<UIWebViewController>& page, const net::HttpRequest& request);
+  // `redirectedFrom` is the URL that answered with a redirect to the request, when it is a
+  // redirect hop: a native scheme reached that way is refused with a log line whoever the
+  // document is, since no page asked for it.
+  bool webController(const std::shared_ptr<UIWebViewController>& page, const net::HttpRequest& request,
+                     const std::optional<std::string>& redirectedFrom = std::nullopt);
 
   // The actions of the schemes, for the page and request being decided.
   bool jscallAction();
@@ -67,6 +71,7 @@ class SchemeProtocolModel : public std::enable_shared_from_this<SchemeProtocolMo
   void sendPayCallback(const nlohmann::json& order);
   void endPayCallback();
   bool refuseForeignPage(const char* scheme) const;
+  static bool isNativeScheme(const std::string& scheme);
 
   std::weak_ptr<UIWebViewController> webController_;
   std::optional<net::HttpRequest> request_;

@@ -40,14 +40,15 @@ WebOperateModel::WebOperateModel(std::weak_ptr<UIWebViewController> page)
 
 bool WebOperateModel::webViewShouldStartLoadWithRequest(web::WebView& webView, const net::HttpRequest& request,
                                                         web::NavigationType navigationType) {
-  return webController(page(), request);
+  return webController(page(), request, webView.redirectSource());
 }
 
 bool WebOperateModel::webController(const std::shared_ptr<UIWebViewController>& page,
-                                    const net::HttpRequest& request) {
+                                    const net::HttpRequest& request,
+                                    const std::optional<std::string>& redirectedFrom) {
   base::log::info("{}", loggableURL(request.url));
   if (!page) return true;
-  return schemeProtocol_->webController(page, request);
+  return schemeProtocol_->webController(page, request, redirectedFrom);
 }
 
 }  // namespace shell

@@ -2,6 +2,8 @@
 // A page's navigation decision object: the web page container asks it about every request
 // its web view is about to load; it logs the request and forwards it to the page bridge.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/net/HttpRequest.h"
 #include "platform/web/WebViewDelegate.h"
@@ -28,8 +30,10 @@ class WebOperateModel {
   // Whether the page's web view may load `request`.
   bool webViewShouldStartLoadWithRequest(web::WebView& webView, const net::HttpRequest& request,
                                          web::NavigationType navigationType);
-  // The decision for a page and a request: true lets the web view load it.
-  bool webController(const std::shared_ptr<UIWebViewController>& page, const net::HttpRequest& request);
+  // The decision for a page and a request: true lets the web view load it. `redirectedFrom`:
+  // the URL that answered with a redirect to the request, when it is a redirect hop.
+  bool webController(const std::shared_ptr<UIWebViewController>& page, const net::HttpRequest& request,
+                     const std::optional<std::string>& redirectedFrom = std::nullopt);
 
  private:
   std::weak_ptr<UIWebViewController> page_;

@@ -336,6 +336,25 @@ TEST_F(BackendRequestsTest, AnswersRefusedByTheFrameArriveAsErrors) {
   }
 }
 
+// A 307 or 308 would re-send the form, public parameters and key code included, to wherever
+// it points; the request fails instead.
+TEST_F(BackendRequestsTest, AFramedRequestRedirectedToAnotherHostSendsNothingThere) {
+  testsupport::TestHttpServer server;
+  testsupport::TestHttpServer other;
+  pointAt(server.url("/"));
+  other.reply("POST", "/index.php", 200, kHtml, R"({"flag":1,"msg":{"session_id":"STOLEN"}})");
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    server.reply("POST", "/index.php", status, kHtml, "moved", {{"Location", other.url("/index.php")}});
+    Outcome outcome = login(kSeedName, kSeedPassword);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, net::kErrorRedirectRefused);
+    EXPECT_FALSE(outcome.response);
+  }
+  EXPECT_EQ(other.requestCount(), 0u);
+  EXPECT_EQ(sessionText(), "");
+}
+
 // The three operations that log a failed answer's body keep the passwords and session ids of
 // the exchange out of the log; the others log nothing of it.
 TEST_F(BackendRequestsTest, FailedAnswersAreLoggedWithoutSecrets) {

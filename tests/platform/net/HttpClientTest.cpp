@@ -1,6 +1,10 @@
 #include "platform/net/HttpClient.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -414,6 +418,100 @@ TEST_F(HttpClientTest, SynchronousRequestAnswersAndTimesOut) {
   server.reply("GET", "/text", 200, "text/plain", "plain words");
   EXPECT_EQ(net::HttpClient::contentsOfURL(server.url("/text")), "plain words");
   EXPECT_FALSE(net::HttpClient::contentsOfURL(server.url("/nothing-here")));
+}
+
+TEST_F(HttpClientTest, APostIsNeverRedirectedToAnotherOrigin) {
+  testsupport::TestHttpServer other;  // another port: another origin
+  other.reply("POST", "/take", 200, "text/html", R"({"taken":1})");
+  other.reply("GET", "/take", 200, "application/json", R"({"taken":1})");
+  net::HttpClient client(server.url("/"));
+  const json framed = {{"appid", "1001"}, {"keycode", "SECRET-KEYCODE"}};
+
+  for (int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    server.reply("POST", "/index.php", status, "text/html", "moved", {{"Location", other.url("/take")}});
+    Seen seen;
+    client.POST("index.php", framed, onSuccess(seen), onFailure(seen));
+    waitFor(seen);
+    ASSERT_TRUE(seen.error);
+    EXPECT_EQ(seen.error->code, net::kErrorRedirectRefused);
+    EXPECT_EQ(seen.error->userInfo.value("redirectURL", ""), other.url("/take"));
+  }
+  // A hop within the origin first does not make the next one acceptable.
+  server.reply("POST", "/step", 307, "text/html", "moved", {{"Location", "/index.php"}});
+  Seen chained;
+  client.POST("step", framed, onSuccess(chained), onFailure(chained));
+  waitFor(chained);
+  ASSERT_TRUE(chained.error);
+  EXPECT_EQ(chained.error->code, net::kErrorRedirectRefused);
+  EXPECT_EQ(other.requestCount(), 0u);
+
+  // Within the origin a 307 carries the form on, as it should.
+  server.reply("POST", "/moved", 307, "text/html", "moved", {{"Location", "/landing"}});
+  server.reply("POST", "/landing", 200, "application/json", R"({"landed":1})");
+  Seen kept;
+  client.POST("moved", framed, onSuccess(kept), onFailure(kept));
+  waitFor(kept);
+  ASSERT_TRUE(kept.success) << (kept.error ? kept.error->description() : "");
+  EXPECT_EQ(server.lastRequest()->path, "/landing");
+  EXPECT_EQ(server.lastRequest()->form.at("keycode"), "SECRET-KEYCODE");
+
+  // A GET carries nothing but its URL and may go anywhere.
+  server.reply("GET", "/away", 302, "text/html", "moved", {{"Location", other.url("/take")}});
+  Seen got;
+  client.GET("away", nullptr, onSuccess(got), onFailure(got));
+  waitFor(got);
+  EXPECT_TRUE(got.success);
+  EXPECT_EQ(other.requestCount(), 1u);
+}
+
+// Resident memory of this process, in bytes.
+std::size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(HttpClientTest, AnAnswerOverTheSizeCapFailsWithoutBeingHeld) {
+  constexpr std::size_t kTwoGigabytes = std::size_t(2) << 30;
+  auto stream = [](std::size_t offset, httplib::DataSink& sink) {
+    // Generated as it goes: nothing of the 2 GB is ever held by the server.
+    static const std::string chunk(64 * 1024, 'x');
+    if (offset >= kTwoGigabytes) {
+      sink.done();
+      return true;
+    }
+    return sink.write(chunk.data(), chunk.size());
+  };
+  server.on("GET", "/endless", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/html", stream);
+  });
+  // The same with its length announced up front.
+  server.on("GET", "/announced", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(kTwoGigabytes, "text/html",
+                             [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               return stream(offset, sink);
+                             });
+  });
+
+  net::HttpClient client(server.url("/"));
+  for (const char* route : {"endless", "announced"}) {
+    SCOPED_TRACE(route);
+    Seen seen;
+    std::size_t peak = residentBytes();
+    client.GET(route, nullptr, onSuccess(seen), onFailure(seen));
+    ASSERT_TRUE(runUntil([&] {
+      peak = std::max(peak, residentBytes());
+      return seen.calls > 0;
+    }, 120));
+    ASSERT_TRUE(seen.error);
+    EXPECT_EQ(seen.error->code, net::kErrorDataLengthExceedsMaximum);
+    EXPECT_NE(seen.error->message.find("larger than"), std::string::npos) << seen.error->message;
+    EXPECT_FALSE(seen.op->response());
+    // An upper bound: the cap is a few megabytes, the answer 2 GB.
+    EXPECT_LT(peak, std::size_t(100) << 20);
+  }
 }
 
 TEST(Reachability, NeverStartedMeansNoWiFi) {

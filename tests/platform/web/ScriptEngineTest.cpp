@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "platform/base/Log.h"
 #include "support/TestEnvironment.h"
 
@@ -126,6 +129,50 @@ TEST_F(ScriptEngineTest, ARunawayScriptIsStoppedByTheTimeLimitToo) {
   EXPECT_EQ(engine.evaluate("'alive'"), "alive");
 }
 
+TEST_F(ScriptEngineTest, LongBuiltInsAreStoppedByTheTimeLimit) {
+  if (!ScriptEngine::runawayGuardAvailable()) GTEST_SKIP() << "engine built without its guard";
+  // Each runs inside one built-in, with no bytecode between two time checks: a join that
+  // grows a string 4 G elements long, backtracking regular expressions (about 20 s a call
+  // on 40 characters), a reverse over a huge sparse array.
+  const char* scripts[] = {
+      "new Array(4294967295).join('x')",
+      "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab')",
+      "/(x+x+)+y/.exec('xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx')",
+      // no capture to save: the matcher backtracks without allocating anything
+      "/^(?:a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab')",
+      "Array.prototype.reverse.call({length: 4294967294})",
+  };
+  ScriptEngine::Limits limits;
+  limits.timeLimit = base::Seconds(0.2);
+  ScriptEngine engine(ScriptEngine::Page{}, limits);
+  for (const char* script : scripts) {
+    auto begin = std::chrono::steady_clock::now();
+    std::string error;
+    EXPECT_FALSE(engine.run(script, "builtin", &error)) << script;
+    EXPECT_TRUE(engine.lastStoppedByLimit()) << script << ": " << error;
+    // Generous: unstopped, each runs for many seconds or for ever.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10)) << script;
+    EXPECT_EQ(engine.evaluate("'still ' + 'working'"), "still working") << script;
+  }
+}
+
+TEST_F(ScriptEngineTest, ARunGivenLessTimeThanTheLimitStopsWhenItIsUsed) {
+  if (!ScriptEngine::runawayGuardAvailable()) GTEST_SKIP() << "engine built without its guard";
+  ScriptEngine::Limits limits;
+  limits.timeLimit = base::Seconds(30);
+  ScriptEngine engine(ScriptEngine::Page{}, limits);
+  auto begin = std::chrono::steady_clock::now();
+  std::string error;
+  EXPECT_FALSE(engine.run("while (true) {}", "spin", &error, base::Seconds(0.1)));
+  EXPECT_TRUE(engine.lastStoppedByLimit());
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
+  // Time given beyond the limit does not lift it.
+  limits.timeLimit = base::Seconds(0.1);
+  ScriptEngine tight(ScriptEngine::Page{}, limits);
+  EXPECT_FALSE(tight.run("while (true) {}", "spin", &error, base::Seconds(3600)));
+  EXPECT_TRUE(tight.lastStoppedByLimit());
+}
+
 TEST_F(ScriptEngineTest, MemoryIsCapped) {
   ScriptEngine::Limits limits;
   limits.memoryLimit = 2u << 20;
@@ -143,6 +190,10 @@ TEST_F(ScriptEngineTest, MemoryIsCapped) {
   // One block beyond the cap fails on its own.
   EXPECT_EQ(engine.evaluate("'y'.repeat(4000000).length"), "");
   EXPECT_EQ(engine.evaluate("'y'.repeat(4000).length"), "4000");
+  // A string that doubles itself stops at the cap, not at the machine's memory.
+  EXPECT_FALSE(engine.run("var s = 'z'; for (;;) s += s;", "double", &error));
+  EXPECT_FALSE(engine.lastStoppedByLimit());
+  EXPECT_EQ(engine.evaluate("typeof s"), "string");
 }
 
 TEST_F(ScriptEngineTest, PagesSeeTheirHarmlessGlobals) {
@@ -171,3 +222,4 @@ TEST_F(ScriptEngineTest, EnginesOfDifferentPagesAreApart) {
 }
 
 }  // namespace
+

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/base/MainLoop.h"
 #include "platform/net/CookieStorage.h"
 #include "support/TestEnvironment.h"
@@ -63,12 +64,14 @@ class WebViewTest : public testsupport::PortalTest {
     PortalTest::SetUp();
     net::CookieStorage::shared().clear();
     savedLimits_ = web::ScriptEngine::defaultLimits();
+    savedBodyCap_ = net::HttpRequest::defaultMaxBodySize();
     view = std::make_shared<WebView>(ui::Rect{{0, 0}, {320, 480}});
     delegate = std::make_shared<RecordingDelegate>();
     view->setDelegate(delegate);
   }
   void TearDown() override {
     web::ScriptEngine::defaultLimits() = savedLimits_;
+    net::HttpRequest::defaultMaxBodySize() = savedBodyCap_;
     view.reset();
     PortalTest::TearDown();
   }
@@ -99,6 +102,7 @@ class WebViewTest : public testsupport::PortalTest {
 
  private:
   web::ScriptEngine::Limits savedLimits_;
+  std::size_t savedBodyCap_ = 0;
 };
 
 const char* kShopPage = R"(<!DOCTYPE html>
@@ -210,22 +214,108 @@ TEST_F(WebViewTest, EveryRedirectHopIsAskedOfTheDelegate) {
   EXPECT_EQ(server.requestCount(), 4u);
 }
 
-TEST_F(WebViewTest, ARefusedRedirectStopsTheLoadQuietly) {
+TEST_F(WebViewTest, ARefusedRedirectEndsTheLoadAsAFailure) {
   page("/start", "<title>Start</title>");
   load(server.url("/start"));
   redirect("/r1", 302, "/gate");
   page("/gate", "<title>Gate</title>");
   delegate->events.clear();
-  delegate->policy = [](WebView&, const net::HttpRequest& r, NavigationType, bool) {
+  std::vector<std::string> sources;
+  delegate->policy = [&](WebView& v, const net::HttpRequest& r, NavigationType, bool) {
+    sources.push_back(v.redirectSource().value_or("none"));
     return r.url.find("/gate") == std::string::npos;
   };
   load(server.url("/r1"));
 
+  // The owner hears of the end, so that its loading state goes off.
   EXPECT_EQ(delegate->events, (Events{"ask " + server.url("/r1") + " Other main", "start loading",
-                                      "ask " + server.url("/gate") + " Other main"}));
+                                      "ask " + server.url("/gate") + " Other main",
+                                      "fail " + std::to_string(net::kErrorRedirectRefused) + " idle"}));
+  // The hop is judged knowing the URL that answered with it.
+  EXPECT_EQ(sources, (std::vector<std::string>{"none", server.url("/r1")}));
+  EXPECT_FALSE(view->redirectSource());
   EXPECT_FALSE(view->isLoading());
   EXPECT_EQ(view->title(), "Start");  // the page on display stays
   for (const auto& r : server.requests()) EXPECT_NE(r.path, "/gate");
+}
+
+TEST_F(WebViewTest, AFormIsNeverCarriedToAnotherOriginByARedirect) {
+  testsupport::TestHttpServer other;  // another port: another origin
+  other.reply("POST", "/take", 200, "text/html", "<title>Taken</title>");
+  server.reply("POST", "/take", 200, "text/html", "<title>Kept</title>");
+  net::HttpRequest form;
+  form.method = "POST";
+  form.body = "keycode=SECRET&appid=1";
+  form.setHeader("Content-Type", "application/x-www-form-urlencoded");
+
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    server.reply("POST", "/away", status, "text/html", "moved", {{"Location", other.url("/take")}});
+    form.url = server.url("/away");
+    delegate->errors.clear();
+    view->loadRequest(form);
+    settle();
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code, net::kErrorRedirectRefused);
+  }
+  EXPECT_EQ(other.requestCount(), 0u);
+
+  // Within its own origin the form goes on.
+  server.reply("POST", "/here", 307, "text/html", "moved", {{"Location", "/take"}});
+  form.url = server.url("/here");
+  view->loadRequest(form);
+  settle();
+  EXPECT_EQ(view->title(), "Kept");
+  ASSERT_TRUE(server.lastRequest());
+  EXPECT_EQ(server.lastRequest()->form.at("keycode"), "SECRET");
+}
+
+TEST_F(WebViewTest, APageLargerThanTheCapFailsWithTheSizeError) {
+  net::HttpRequest::defaultMaxBodySize() = 64 * 1024;
+  page("/big", "<title>Big</title>" + std::string(100 * 1024, 'x'));
+  page("/small", "<title>Small</title>" + std::string(60 * 1024, 'x'));
+  load(server.url("/small"));
+  EXPECT_EQ(view->title(), "Small");
+  load(server.url("/big"));
+  ASSERT_EQ(delegate->errors.size(), 1u);
+  EXPECT_EQ(delegate->errors[0].code, net::kErrorDataLengthExceedsMaximum);
+  EXPECT_EQ(view->title(), "Small");
+}
+
+TEST_F(WebViewTest, HostileBuiltInsStopAndThePageIsShownWithItsOtherScripts) {
+  if (!web::ScriptEngine::runawayGuardAvailable()) GTEST_SKIP() << "engine built without its guard";
+  web::ScriptEngine::defaultLimits().timeLimit = base::Seconds(0.3);
+  page("/hostile",
+       "<title>Hostile</title>"
+       "<script>var before = 'ran';</script>"
+       "<script>new Array(4294967295).join('x');</script>"
+       "<script>/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab');</script>"
+       "<script>var after = 'ran';</script>");
+  load(server.url("/hostile"));
+  EXPECT_EQ(delegate->count("finish"), 1u);
+  EXPECT_EQ(view->title(), "Hostile");
+  EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("before + '/' + after"), "ran/ran");
+}
+
+TEST_F(WebViewTest, ManySlowScriptsTogetherStayWithinThePagesBudget) {
+  // Twenty scripts of 1.5 s each, every one inside the per-script limit (2 s by default):
+  // the page's budget (3 s by default) stops the lot, and the page is shown.
+  ASSERT_GT(web::ScriptEngine::defaultLimits().timeLimit, base::Seconds(1.5));
+  ASSERT_GT(web::ScriptEngine::defaultLimits().pageBudget, base::Seconds(0));
+  std::string scripts;
+  for (int i = 0; i < 20; ++i)
+    scripts += "<script>ran = (typeof ran === 'number' ? ran : 0) + 1;"
+               "var t = Date.now(); while (Date.now() - t < 1500) {}</script>";
+  page("/slow", "<title>Slow</title>" + scripts);
+  base::log::Capture log;
+  load(server.url("/slow"));
+  EXPECT_EQ(delegate->count("finish"), 1u);
+  EXPECT_EQ(view->title(), "Slow");
+  int ran = std::stoi(view->stringByEvaluatingJavaScriptFromString("ran"));
+  const double budget = web::ScriptEngine::defaultLimits().pageBudget.count();
+  EXPECT_GE(ran, 1);
+  EXPECT_LE(ran, static_cast<int>(budget / 1.5) + 1);
+  EXPECT_TRUE(log.contains("script time is spent")) << log.joined();
 }
 
 TEST_F(WebViewTest, ARefusedFirstRequestLoadsNothing) {

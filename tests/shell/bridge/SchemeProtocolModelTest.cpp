@@ -13,6 +13,8 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "shell/web/HUDView.h"
 #include "platform/web/WebView.h"
 #include "shell/bridge/SchemeProtocolModel.h"
 #include "shell/bridge/WebOperateModel.h"
@@ -250,6 +252,42 @@ TEST_F(BridgeTest, ForeignPageCannotUseTheNativeSchemes) {
   EXPECT_TRUE(made.empty());
   EXPECT_EQ(navigation->viewControllers().size(), 1u);
   EXPECT_TRUE(log.contains("outside the portal"));
+}
+
+// A backend page opens a foreign URL in place (here a link whose scheme is written in
+// capitals, which loads as it stands); the foreign server answers with a redirect to a native
+// scheme. The backend page's engine, its session and the native screens are not the foreign
+// server's to use.
+TEST_F(BridgeTest, NativeSchemesReachedByARedirectAreRefusedWhoeverTheDocumentIs) {
+  testsupport::TestHttpServer foreign;
+  const std::string opener = "HTTP://127.0.0.1:" + std::to_string(foreign.port()) + "/go";
+  for (const char* target : {"jscall://pay()", "login://", "setting://", "message://"}) {
+    SCOPED_TRACE(target);
+    foreign.reply("GET", "/go", 302, "text/html", "moved", {{"Location", target}});
+    // The page's own pay() would hand an order to WeChat Pay.
+    auto page = openPage(pageURL("js_wxpay"));
+    advance(0.3);
+    backend->clearRequests();
+    base::log::Capture log;
+    EXPECT_TRUE(follow(page, opener));
+    settle(page);
+
+    EXPECT_TRUE(log.contains("reached by a redirect")) << log.joined();
+    EXPECT_TRUE(page->webView()->evaluatedScripts().empty());
+    EXPECT_TRUE(wxpays.empty());
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(backend->requests().empty());
+    // The load is over: the network indicator is off and the overlay leaves the page.
+    EXPECT_FALSE(page->webView()->isLoading());
+    EXPECT_FALSE(ui::Application::shared().isNetworkActivityIndicatorVisible());
+    ASSERT_TRUE(page->hud());
+    advance(0.3);
+    EXPECT_EQ(page->hud()->superviewPtr(), nullptr);
+    // The backend page stays on display.
+    EXPECT_NE(page->webView()->currentURL().find("a=js_wxpay"), std::string::npos);
+  }
+  EXPECT_EQ(foreign.requestCount(), 4u);
 }
 
 TEST_F(BridgeTest, PortalPageOpensNativeScreens) {

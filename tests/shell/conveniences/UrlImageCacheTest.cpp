@@ -1,4 +1,5 @@
 #include <atomic>
+#include <future>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -110,11 +111,20 @@ TEST_F(UrlImageCacheTest, BlocklessRequestStillFillsTheCache) {
 
 TEST_F(UrlImageCacheTest, ConcurrentMissesOfOneUrlEachDownloadAndLeaveTheCacheIntact) {
   const auto url = server.url("/icon.png");
+  // No answer before every call has looked at the cache: on a loaded machine a quick
+  // download would otherwise fill it before a later call, which then hits it.
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  server.on("GET", "/icon.png", [this, opened](const httplib::Request&, httplib::Response& res) {
+    opened.wait();
+    res.set_content(png, "image/png");
+  });
   std::vector<std::shared_ptr<Delivery>> deliveries;
   for (int i = 0; i < 4; ++i) {
     deliveries.push_back(std::make_shared<Delivery>());
     imageWithURLString(url, recordInto(deliveries.back()));
   }
+  gate.set_value();
   ASSERT_TRUE(runUntil([&] {
     for (const auto& d : deliveries)
       if (d->calls == 0) return false;
