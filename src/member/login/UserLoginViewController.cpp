@@ -219,6 +219,7 @@ void UserLoginViewController::finishLogin(const std::shared_ptr<foundation::Resp
     return;
   }
   if (!response || !response->isSuccess()) {
+    if (response) base::log::info("login refused: {}", form::forLog(response->msg().raw()));
     form::toastMessage(*this, response);
     return;
   }
