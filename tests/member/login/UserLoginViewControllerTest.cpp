@@ -297,3 +297,24 @@ TEST_F(LoginTest, FormTakesTheSkinWithFallbacks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoginTest, TemplateLooksOfTheForm) {
+  describe({{"template", 2}});
+  auto second = openLogin();
+  auto background = std::dynamic_pointer_cast<ui::ImageView>(second->view()->subviews().front());
+  ASSERT_TRUE(background);
+  ASSERT_TRUE(background->image());
+  EXPECT_EQ(background->image()->name(), "ui2_login_bg");
+  EXPECT_EQ(second->bgView()->backgroundColor(), ui::Color::clear());
+  navigation->popToRootViewControllerAnimated(false);
+
+  describe({{"template", 3}, {"res", {{"btn_text_color", "#ffffff"}}}});
+  auto third = openLogin();
+  EXPECT_EQ(third->loginButton()->titleColorForState(ui::ControlStateNormal), ui::Color::whiteColor());
+  EXPECT_EQ(third->loginButton()->titleColorForState(ui::ControlStateHighlighted), ui::Color::blackColor());
+  EXPECT_NE(third->bgView()->backgroundColor(), ui::Color::clear());
+}
+
+}  // namespace
