@@ -48,13 +48,25 @@ class MemberScriptsTest : public ::testing::Test {
     auto at = out.rfind("shell: ");
     return at == std::string::npos ? out : out.substr(at);
   }
+  // The lines of the error stream that report a command that could not be done.
+  static std::string commandErrors(const std::string& err) {
+    std::istringstream in(err);
+    std::string line, out;
+    while (std::getline(in, line)) {
+      for (const char* command : {"tap: ", "type: ", "pick: ", "open: ", "swipe: ", "key: ", "wait: "})
+        if (line.rfind(command, 0) == 0) out += line + "\n";
+    }
+    return out;
+  }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
   testsupport::TempDir dir_;
 };
 
-// The member page of the demo portal, then its login link.
+// Past the intro pages of a first start, the member page of the demo portal, then its login
+// link.
 constexpr const char* kOpenLogin =
+    "swipe left\nswipe left\nswipe left\nwait 0.3\n"
     "open index.php?m=content&c=index&a=member&appid=1001\n"
     "open login://\n";
 
@@ -65,9 +77,11 @@ TEST_F(MemberScriptsTest, AWrongPasswordKeepsTheLoginScreenWithTheBackendsMessag
                      "tap loginButton\n"
                      "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(commandErrors(r.err), "");
   const std::string tree = lastTree(r.out);
   EXPECT_TRUE(has(tree, "screen: UserLoginViewController \"登录\"")) << tree;
   EXPECT_TRUE(has(tree, "text=\"*********\" secure")) << tree;
+  EXPECT_TRUE(has(tree, "toast \"用户名或密码错误\"")) << tree;
   EXPECT_TRUE(has(r.err, "login refused: 用户名或密码错误")) << r.err;
   EXPECT_FALSE(has(r.err, "wrongpass")) << r.err;
   EXPECT_FALSE(has(r.out, "wrongpass"));
@@ -90,6 +104,7 @@ TEST_F(MemberScriptsTest, ANewMemberRegistersThenLogsInAndThePageReloadsWithTheS
                      "tap loginButton\n"
                      "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(commandErrors(r.err), "");
   EXPECT_TRUE(has(r.out, "field questionTextField placeholder=\"请选择密保问题\" text=\"您的姓名是？\"")) << r.out;
   EXPECT_TRUE(has(r.out, "field answerTextField placeholder=\"1-9个中文或2-38个英文\" text=\"张三\"")) << r.out;
   EXPECT_TRUE(has(r.out, "checkbox checkBox [x]")) << r.out;
@@ -110,19 +125,26 @@ TEST_F(MemberScriptsTest, ARecoveredPasswordLogsIn) {
                      "tree\n"
                      "type anwserTextField 上海\n"
                      "tap nextButton\n"
+                     "tree\n"
+                     "wait 2\n"
                      "type anwserTextField 北京\n"
                      "tap nextButton\n"
                      "type passwordTextField newpass1\n"
                      "type passwordConfirTextField newpass2\n"
                      "tap nextButton\n"
+                     "tree\n"
+                     "wait 2\n"
                      "type passwordConfirTextField newpass1\n"
                      "tap nextButton\n"
                      "tree\n"
                      "tap loginButton\n"
                      "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(commandErrors(r.err), "");
   EXPECT_TRUE(has(r.out, "screen: QuestionViewController")) << r.out;
   EXPECT_TRUE(has(r.out, "Label (10,20,300,36) #questionLab \"您的出生地是？\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "toast \"密保答案错误\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "toast \"密码不一致,请重新输入\"")) << r.out;
   // The reset ends on the login screen with the account and the new password filled in.
   EXPECT_TRUE(has(r.out, "field nameTextField placeholder=\"请输入用户名\" text=\"13800000000\"\n"
                          "  #4 field pwdTextfield placeholder=\"请输入密码\" text=\"********\" secure"))

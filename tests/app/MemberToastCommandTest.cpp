@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SceneRegistry.h"
 #include "platform/ui/Window.h"
+#include "shell/base/BaseNavigationController.h"
 #include "shell/bridge/ScreenRegistry.h"
 #include "support/DemoBackends.h"
 #include "support/TestEnvironment.h"
@@ -38,7 +39,7 @@ class MemberToastCommandTest : public testsupport::PortalTest {
     delegate->setWindow(ui::Window::create());
     ui::Application::shared().setDelegate(delegate);
     delegate->window()->setRootViewController(
-        std::make_shared<ui::NavigationController>(member::UserLoginViewController::init()));
+        std::make_shared<shell::BaseNavigationController>(member::UserLoginViewController::init()));
     delegate->window()->makeKeyAndVisible();
   }
   void TearDown() override {

@@ -26,6 +26,7 @@
 #include "platform/store/ReadTransaction.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/NavigationController.h"
@@ -37,6 +38,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "shell/base/BaseNavigationController.h"
 #include "shell/bridge/ScreenRegistry.h"
 #include "shell/conveniences/Hud.h"
 #include "shell/templates/TemplateModel.h"
@@ -74,7 +76,7 @@ class MemberTest : public testsupport::PortalTest {
     member::registerUserScreens();
 
     root = std::make_shared<ui::ViewController>();
-    navigation = std::make_shared<ui::NavigationController>(root);
+    navigation = std::make_shared<shell::BaseNavigationController>(root);
     window = ui::Window::create();
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
@@ -148,12 +150,14 @@ class MemberTest : public testsupport::PortalTest {
     ASSERT_TRUE(field);
     field->setText("");
     if (!text.empty()) {
-      EXPECT_TRUE(ui::Driver::type(*field, text)) << field->name();
+      EXPECT_TRUE(ui::Driver::type(*field, text)) << field->name() << ": " << ui::Driver::lastRefusal();
     }
     field->resignFirstResponder();
   }
   static bool tap(const std::shared_ptr<ui::Button>& button) {
-    return button && ui::Driver::tap(std::static_pointer_cast<ui::Control>(button));
+    const bool tapped = button && ui::Driver::tap(std::static_pointer_cast<ui::Control>(button));
+    if (button && !tapped) ADD_FAILURE() << "tap on " << button->name() << " refused: " << ui::Driver::lastRefusal();
+    return tapped;
   }
 
   // Member requests the backend received for `action` since the last clear.

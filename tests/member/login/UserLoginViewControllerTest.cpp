@@ -152,7 +152,9 @@ TEST_F(LoginTest, ASecondTapWhileTheLoginIsPendingSendsNothingMore) {
   EXPECT_TRUE(tap(screen->loginButton()));
   EXPECT_TRUE(screen->isLoginPending());
   EXPECT_EQ(toast(*screen), "正在登陆");
-  tap(screen->loginButton());  // under the overlay: refused, or dropped by the screen
+  EXPECT_FALSE(ui::Driver::tap(std::static_pointer_cast<ui::Control>(screen->loginButton())));
+  EXPECT_NE(ui::Driver::lastRefusal().find("正在登陆"), std::string::npos) << ui::Driver::lastRefusal();
+  screen->requestLogin();  // and were it to reach the screen, nothing more goes out
   ASSERT_TRUE(drain());
   EXPECT_EQ(memberRequests("login").size(), 1u);
   EXPECT_EQ(finished.size(), 1u);

@@ -64,7 +64,7 @@ TEST_F(ModifyPasswordTest, TheButtonIsEnabledOnlyWhileEveryLengthRuleHolds) {
   ASSERT_TRUE(field->becomeFirstResponder());
   field->replaceCharacters({0, ui::text::utf16Length(field->text())}, "");
   EXPECT_FALSE(screen->modifyBtn()->isEnabled());
-  EXPECT_FALSE(tap(screen->modifyBtn()));
+  EXPECT_FALSE(ui::Driver::tap(std::static_pointer_cast<ui::Control>(screen->modifyBtn())));
   EXPECT_TRUE(memberRequests("modpassword").empty());
 }
 
