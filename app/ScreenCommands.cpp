@@ -1,6 +1,7 @@
 #include "app/ScreenCommands.h"
 
 #include "app/CommandRunner.h"
+#include "app/OverflowTaps.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
@@ -45,7 +46,8 @@ void tap(CommandRunner& runner, const Arguments& args) {
     runner.fail(args, "no visible " + quote(target) + " — " + whatIsThere(query, {}, "elements"));
     return;
   }
-  if (!ui::ViewQuery::tap(*element)) {
+  const auto overlayBefore = overflow_taps::overlayShowing(runner.window());
+  if (!ui::ViewQuery::tap(*element) && !overflow_taps::tapToggledOverlay(runner.window(), overlayBefore)) {
     runner.fail(args, std::string(ui::ViewQuery::kindName(element->kind)) + " " + ui::ViewQuery::label(*element) +
                           " refused: " + refusal(*element));
     return;

@@ -26,6 +26,7 @@
 #include "platform/base/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "shell/shell/AppViewModel.h"
+#include "shell/more/OverflowScreens.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
   foundation::Config::reloadShared();
 
   shell::AppViewModel::registerWithAppDelegate();
+  shell::overflow_screens::registerAll();
   member::registerUserScreens();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   auto& application = ui::Application::shared();
