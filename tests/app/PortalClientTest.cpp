@@ -141,6 +141,9 @@ TEST_F(PortalClientTest, HelpDocumentsTheOptionsAndCommands) {
     EXPECT_TRUE(table.find(name)) << name;
 }
 
+// A first start shows intro pages over everything; a person pages through them.
+const std::string kPastTheIntro = "swipe left\nswipe left\nswipe left\nwait 0.3\n";
+
 // The last tree printed (from its shell line on).
 std::string lastTree(const std::string& out) {
   const auto at = out.rfind("shell: ");
@@ -149,11 +152,12 @@ std::string lastTree(const std::string& out) {
 
 TEST_F(PortalClientTest, TapFindsTabsAndBarItemsByTitleOrByTheNumberTheTreeShows) {
   // The number tree prints beside the fourth tab...
-  auto first = run("--virtual-time --script " + quoted(script("quit\n")));
+  auto first = run("--virtual-time --script " + quoted(script(kPastTheIntro + "tree\n")));
   ASSERT_EQ(first.status, 0) << first.err;
   std::smatch number;
-  ASSERT_TRUE(std::regex_search(first.out, number, std::regex("tab bar:.*#([0-9]+) \"购物车\""))) << first.out;
-  // ...taps it in a run that starts the same way; then a tab by its title.
+  const std::string shown = lastTree(first.out);
+  ASSERT_TRUE(std::regex_search(shown, number, std::regex("tab bar:.*#([0-9]+) \"购物车\""))) << first.out;
+  // ...taps it in a second run (the intro pages show once); then a tab by its title.
   auto r = run("--virtual-time --script " + quoted(script("tap #" + number[1].str() + "\ntree\ntap 资讯\ntree\n")));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("tap:"), std::string::npos) << r.err;
@@ -164,7 +168,7 @@ TEST_F(PortalClientTest, TapFindsTabsAndBarItemsByTitleOrByTheNumberTheTreeShows
 }
 
 TEST_F(PortalClientTest, TapOnABarItemOpensTheSideMenu) {
-  auto r = run("--virtual-time --template 7 --script " + quoted(script("tap 菜单\ntree\n")));
+  auto r = run("--virtual-time --template 7 --script " + quoted(script(kPastTheIntro + "tap 菜单\ntree\n")));
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string tree = lastTree(r.out);
   EXPECT_NE(tree.find("shell: side menu, 7 rows, menu shown"), std::string::npos) << tree;
@@ -198,7 +202,7 @@ TEST_F(PortalClientTest, AlertsAreAnsweredByNumberTitleOrTap) {
 
 TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScriptGoesOn) {
   auto r = run("--virtual-time --script " +
-               quoted(script("tap 登陆\ntype \"请输入 用户名\" 张三\ntype\nkey return\nkey escape\npick 0\ntap\n"
+               quoted(script(kPastTheIntro + "tap 登陆\ntype \"请输入 用户名\" 张三\ntype\nkey return\nkey escape\npick 0\ntap\n"
                              "tap \"未闭合\ntap 资讯\ntree\n")));
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string lines[] = {
@@ -221,7 +225,7 @@ TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScr
 }
 
 TEST_F(PortalClientTest, TheLoginAndRegistrationScreensAreDrivenLikeAPersonWould) {
-  auto r = run("--virtual-time --script " + quoted(script("tap 登录\n"
+  auto r = run("--virtual-time --script " + quoted(script(kPastTheIntro + "tap 登录\n"
                                                           "type nameTextField demo\n"
                                                           "type 请输入密码 wrongpass\n"
                                                           "tap loginButton\n"
