@@ -55,7 +55,7 @@ void UserLoginViewController::loadView() {
   auto root = view();
   setTitle("登录");
 
-  bgView_ = std::make_shared<ui::View>(ui::Rect{10, 84, 300, 88});
+  bgView_ = std::make_shared<ui::View>(ui::Rect{10, 20, 300, 88});
   bgView_->setName("bgView");
   bgView_->setBackgroundColor(ui::Color::whiteColor());
   nameTextField_ = field("nameTextField", "请输入用户名", {10, 0, 280, 44});
@@ -67,12 +67,12 @@ void UserLoginViewController::loadView() {
   bgView_->addSubview(pwdTextfield_);
   root->addSubview(bgView_);
 
-  loginButton_ = button("loginButton", "登录", {10, 192, 300, 44});
+  loginButton_ = button("loginButton", "登录", {10, 128, 300, 44});
   root->addSubview(loginButton_);
-  forgetButton_ = button("forgetButton", "忘记密码", {220, 246, 90, 30});
+  forgetButton_ = button("forgetButton", "忘记密码", {220, 182, 90, 30});
   root->addSubview(forgetButton_);
 
-  otherLoginView_ = std::make_shared<ui::View>(ui::Rect{0, 420, 320, 84});
+  otherLoginView_ = std::make_shared<ui::View>(ui::Rect{0, 380, 320, 84});
   otherLoginView_->setName("otherLoginView");
   loginQQButton_ = button("loginQQButton", "QQ登录", {40, 20, 80, 44});
   loginWeiXinButton_ = button("loginWeiXinButton", "微信登录", {200, 20, 80, 44});
@@ -219,6 +219,7 @@ void UserLoginViewController::finishLogin(const std::shared_ptr<foundation::Resp
     return;
   }
   if (!response || !response->isSuccess()) {
+    if (response) base::log::info("login refused: {}", form::forLog(response->msg().raw()));
     form::toastMessage(*this, response);
     return;
   }

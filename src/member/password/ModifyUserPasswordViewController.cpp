@@ -35,10 +35,8 @@ ModifyUserPasswordViewController::ModifyUserPasswordViewController() {
 }
 
 std::shared_ptr<ModifyUserPasswordViewController> ModifyUserPasswordViewController::init() {
-  auto screen = std::dynamic_pointer_cast<ModifyUserPasswordViewController>(
+  return std::dynamic_pointer_cast<ModifyUserPasswordViewController>(
       ui::SceneRegistry::shared().instantiate("User", kScene));
-  if (screen) screen->tableView()->setBackgroundColor(ui::Color::rgba(0.91, 0.91, 0.91, 1));
-  return screen;
 }
 
 std::shared_ptr<ui::TextField> ModifyUserPasswordViewController::nameTextField() const {
@@ -96,6 +94,9 @@ void ModifyUserPasswordViewController::viewDidLoad() {
                       "ui1_user_login_btn");
   if (shell::TemplateModel::templateStype() == 2) setSecondTemplate();
   modifyBtn_->setEnabled(false);
+  // The light grey behind the form, over whatever the base chose (a scene made straight from
+  // the scene registry looks the same as one from init).
+  tableView()->setBackgroundColor(ui::Color::rgba(0.91, 0.91, 0.91, 1));
 
   std::weak_ptr<ModifyUserPasswordViewController> weak = sharedAs<ModifyUserPasswordViewController>();
   for (auto& cell : cells_) {

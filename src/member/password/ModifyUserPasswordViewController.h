@@ -24,7 +24,7 @@ class ModifyUserPasswordViewController : public shell::BaseTableViewController {
   static constexpr const char* kScene = "ModifyUserPasswordViewController";
 
   ModifyUserPasswordViewController();
-  // The scene of the "User" interface, its table on a light grey; nullptr when the scene is
+  // The scene of the "User" interface (its table on a light grey); nullptr when the scene is
   // not registered.
   static std::shared_ptr<ModifyUserPasswordViewController> init();
 

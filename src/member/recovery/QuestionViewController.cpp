@@ -25,7 +25,7 @@ nlohmann::json entry(const nlohmann::json& record, const char* key) {
 
 }  // namespace
 
-QuestionViewController::QuestionViewController() : RecoveryStepViewController({10, 130, 300, 44}, "下一步") {}
+QuestionViewController::QuestionViewController() : RecoveryStepViewController({10, 66, 300, 44}, "下一步") {}
 
 std::shared_ptr<QuestionViewController> QuestionViewController::init() {
   return std::dynamic_pointer_cast<QuestionViewController>(ui::SceneRegistry::shared().instantiate("User", kScene));
@@ -34,7 +34,7 @@ std::shared_ptr<QuestionViewController> QuestionViewController::init() {
 void QuestionViewController::loadView() {
   RecoveryStepViewController::loadView();
   setTitle("密保问题");
-  questionLab_ = std::make_shared<ui::Label>(ui::Rect{10, 84, 300, 36});
+  questionLab_ = std::make_shared<ui::Label>(ui::Rect{10, 20, 300, 36});
   questionLab_->setName("questionLab");
   view()->addSubview(questionLab_);
   anwserTextField_ = makeField("anwserTextField", "请输入密保答案", 0);

@@ -17,7 +17,7 @@ namespace member {
 namespace form = member_form;
 
 ResetPasswordViewController::ResetPasswordViewController()
-    : RecoveryStepViewController({10, 130, 300, 88}, "完成") {}
+    : RecoveryStepViewController({10, 66, 300, 88}, "完成") {}
 
 std::shared_ptr<ResetPasswordViewController> ResetPasswordViewController::init() {
   return std::dynamic_pointer_cast<ResetPasswordViewController>(
@@ -27,7 +27,7 @@ std::shared_ptr<ResetPasswordViewController> ResetPasswordViewController::init()
 void ResetPasswordViewController::loadView() {
   RecoveryStepViewController::loadView();
   setTitle("重置密码");
-  userLab_ = std::make_shared<ui::Label>(ui::Rect{10, 84, 300, 36});
+  userLab_ = std::make_shared<ui::Label>(ui::Rect{10, 20, 300, 36});
   userLab_->setName("userLab");
   view()->addSubview(userLab_);
   passwordTextField_ = makeField("passwordTextField", "请输入6-20位新密码", 0, true);

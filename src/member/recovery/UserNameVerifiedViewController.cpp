@@ -15,7 +15,7 @@ namespace member {
 namespace form = member_form;
 
 UserNameVerifiedViewController::UserNameVerifiedViewController()
-    : RecoveryStepViewController({10, 84, 300, 44}, "下一步") {}
+    : RecoveryStepViewController({10, 20, 300, 44}, "下一步") {}
 
 std::shared_ptr<UserNameVerifiedViewController> UserNameVerifiedViewController::init() {
   return std::dynamic_pointer_cast<UserNameVerifiedViewController>(

@@ -1,0 +1,158 @@
+// The member screens driven through portal-client's commands, as a person would, against the
+// demo backend on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/TestEnvironment.h"
+
+namespace {
+
+struct ScriptRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class MemberScriptsTest : public ::testing::Test {
+ protected:
+  // Runs portal-client --virtual-time with the script, in a home of its own.
+  ScriptRun runScript(const std::string& script) {
+    const auto file = dir_.path() / "script.txt";
+    const auto err = dir_.path() / "stderr.txt";
+    std::ofstream(file) << script;
+    const std::string command = "'" + std::string(PORTAL_CLIENT_BINARY) + "' --home '" +
+                                (dir_.path() / "home").string() + "' --virtual-time --script '" + file.string() +
+                                "' < /dev/null 2> '" + err.string() + "'";
+    ScriptRun result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    result.err = s.str();
+    return result;
+  }
+  // The part of the output after the last tree's start.
+  static std::string lastTree(const std::string& out) {
+    auto at = out.rfind("shell: ");
+    return at == std::string::npos ? out : out.substr(at);
+  }
+  // The lines of the error stream that report a command that could not be done.
+  static std::string commandErrors(const std::string& err) {
+    std::istringstream in(err);
+    std::string line, out;
+    while (std::getline(in, line)) {
+      for (const char* command : {"tap: ", "type: ", "pick: ", "open: ", "swipe: ", "key: ", "wait: "})
+        if (line.rfind(command, 0) == 0) out += line + "\n";
+    }
+    return out;
+  }
+  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  testsupport::TempDir dir_;
+};
+
+// Past the intro pages of a first start, the member page of the demo portal, then its login
+// link.
+constexpr const char* kOpenLogin =
+    "swipe left\nswipe left\nswipe left\nwait 0.3\n"
+    "open index.php?m=content&c=index&a=member&appid=1001\n"
+    "open login://\n";
+
+TEST_F(MemberScriptsTest, AWrongPasswordKeepsTheLoginScreenWithTheBackendsMessage) {
+  auto r = runScript(std::string(kOpenLogin) +
+                     "type nameTextField 13800000000\n"
+                     "type pwdTextfield wrongpass\n"
+                     "tap loginButton\n"
+                     "tree\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(commandErrors(r.err), "");
+  const std::string tree = lastTree(r.out);
+  EXPECT_TRUE(has(tree, "screen: UserLoginViewController \"登录\"")) << tree;
+  EXPECT_TRUE(has(tree, "text=\"*********\" secure")) << tree;
+  EXPECT_TRUE(has(tree, "toast \"用户名或密码错误\"")) << tree;
+  EXPECT_TRUE(has(r.err, "login refused: 用户名或密码错误")) << r.err;
+  EXPECT_FALSE(has(r.err, "wrongpass")) << r.err;
+  EXPECT_FALSE(has(r.out, "wrongpass"));
+}
+
+TEST_F(MemberScriptsTest, ANewMemberRegistersThenLogsInAndThePageReloadsWithTheSession) {
+  auto r = runScript(std::string(kOpenLogin) +
+                     "tap 注册\n"
+                     "type nameTextField 13700000001\n"
+                     "tap questionTextField\n"
+                     "pick 6\n"
+                     "type answerTextField 张三\n"
+                     "type passwordTextField secret1\n"
+                     "type passwordConfirTextField secret1\n"
+                     "tree\n"
+                     "tap registerBtn\n"
+                     "tree\n"
+                     "type nameTextField 13700000001\n"
+                     "type pwdTextfield secret1\n"
+                     "tap loginButton\n"
+                     "tree\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(commandErrors(r.err), "");
+  EXPECT_TRUE(has(r.out, "field questionTextField placeholder=\"请选择密保问题\" text=\"您的姓名是？\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "field answerTextField placeholder=\"1-9个中文或2-38个英文\" text=\"张三\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "checkbox checkBox [x]")) << r.out;
+  // Back on the login screen once the registration went through.
+  EXPECT_TRUE(has(r.out, "[2] top\n          navigationItem title=\"登录\"")) << r.out;
+  const std::string tree = lastTree(r.out);
+  EXPECT_TRUE(has(tree, "screen: LevelOneViewController \"会员中心\"")) << tree;
+  EXPECT_TRUE(has(tree, "&session_id=***")) << tree;
+  EXPECT_TRUE(has(tree, "stack=2")) << tree;
+  EXPECT_FALSE(has(r.err, "secret1")) << r.err;
+}
+
+TEST_F(MemberScriptsTest, ARecoveredPasswordLogsIn) {
+  auto r = runScript(std::string(kOpenLogin) +
+                     "tap 忘记密码\n"
+                     "type userTextField 13800000000\n"
+                     "tap nextButton\n"
+                     "tree\n"
+                     "type anwserTextField 上海\n"
+                     "tap nextButton\n"
+                     "tree\n"
+                     "wait 2\n"
+                     "type anwserTextField 北京\n"
+                     "tap nextButton\n"
+                     "type passwordTextField newpass1\n"
+                     "type passwordConfirTextField newpass2\n"
+                     "tap nextButton\n"
+                     "tree\n"
+                     "wait 2\n"
+                     "type passwordConfirTextField newpass1\n"
+                     "tap nextButton\n"
+                     "tree\n"
+                     "tap loginButton\n"
+                     "tree\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(commandErrors(r.err), "");
+  EXPECT_TRUE(has(r.out, "screen: QuestionViewController")) << r.out;
+  EXPECT_TRUE(has(r.out, "Label (10,20,300,36) #questionLab \"您的出生地是？\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "toast \"密保答案错误\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "toast \"密码不一致,请重新输入\"")) << r.out;
+  // The reset ends on the login screen with the account and the new password filled in.
+  EXPECT_TRUE(has(r.out, "field nameTextField placeholder=\"请输入用户名\" text=\"13800000000\"\n"
+                         "  #4 field pwdTextfield placeholder=\"请输入密码\" text=\"********\" secure"))
+      << r.out;
+  const std::string tree = lastTree(r.out);
+  EXPECT_TRUE(has(tree, "screen: LevelOneViewController \"会员中心\"")) << tree;
+  EXPECT_TRUE(has(tree, "&session_id=***")) << tree;
+  EXPECT_FALSE(has(r.err, "newpass1")) << r.err;
+}
+
+}  // namespace
