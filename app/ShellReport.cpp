@@ -3,6 +3,7 @@
 #include "app/PaymentReport.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/models/AppInfoModel.h"
+#include "platform/base/Log.h"
 #include "platform/store/ObjectCache.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/BarButtonItem.h"
@@ -106,8 +107,11 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
 
   if (auto page = currentWebPage(window)) {
     auto web = page->existingWebView();
-    out += "page: " + page->kind() + " url=" + (web && !web->currentURL().empty() ? web->currentURL()
-                                                 : page->request() ? page->request()->url : std::string("-"));
+    // The page URL carries the member's session: shown masked, as in the logs.
+    out += "page: " + page->kind() + " url=" +
+           base::log::redactQuery(web && !web->currentURL().empty() ? web->currentURL()
+                                  : page->request()                ? page->request()->url
+                                                                   : std::string("-"));
     out += " title=\"" + (web ? web->title() : std::string()) + "\"\n";
     auto item = page->navigationItem();
     out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +

@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kLaunchLimit = 60;
+// Under virtual time, how long a built shell waits for its pages' requests before its
+// hand-over (a clock matter only) goes ahead without them.
+constexpr double kPagesGrace = 5;
 
 fs::path defaultHome() {
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return fs::path(cache) / "portal-client";
@@ -47,9 +50,12 @@ fs::path defaultHome() {
 // use it, so the shipped resources are never touched.
 bool overridePropertyList(const std::string& name, const fs::path& folder,
                           const std::function<void(nlohmann::json&)>& change) {
-  auto list = base::Bundle::main().propertyList(name);
+  auto path = base::Bundle::main().pathForResource(name, "plist");
+  std::string why = "it is missing";
+  auto list = path ? base::plist::readFile(*path, &why) : std::nullopt;
+  if (list && !list->is_object()) why = "it is not a dictionary";
   if (!list || !list->is_object()) {
-    std::cerr << "portal-client: the resource " << name << ".plist cannot be read\n";
+    std::cerr << "portal-client: the resource " << name << ".plist cannot be read: " << why << "\n";
     return false;
   }
   change(*list);
@@ -124,6 +130,20 @@ int main(int argc, char** argv) {
   base::Directories::setHome(homePath);
   base::Bundle::main().setResourcePath(bundleDir.empty() ? fs::path(PORTAL_RESOURCES_DIR) : fs::path(bundleDir));
   if (!buildConfigFile.empty()) base::Bundle::main().overrideResource("BuildConfig", "plist", buildConfigFile);
+  // A build setting that cannot be used stops the start; the demo values never stand in.
+  if (auto problem = foundation::BuildSettings::problem()) {
+    std::cerr << "portal-client: " << *problem << "\n";
+    return 1;
+  }
+  if (!configFile.empty()) {
+    std::string why;
+    auto config = base::plist::readFile(configFile, &why);
+    if (config && !config->is_object()) why = "it is not a dictionary";
+    if (!config || !config->is_object()) {
+      std::cerr << "portal-client: the configuration " << configFile << " cannot be used: " << why << "\n";
+      return 1;
+    }
+  }
 
   demo::DemoBackend::Options demoOptions;
   demoOptions.templateOverride = templateNumber;
@@ -173,11 +193,26 @@ int main(int argc, char** argv) {
   application.launch();
 
   auto model = std::dynamic_pointer_cast<shell::AppViewModel>(delegate->appViewModel());
-  const bool handedOver = model && base::MainLoop::main().runUntil(
-                                       [&] { return model->isHandedOver() || model->descriptionFailed(); },
-                                       base::Seconds(kLaunchLimit), virtualTime) &&
-                          model->isHandedOver();
-  if (!handedOver) std::cerr << "portal-client: the shell did not come up (the portal description did not arrive)\n";
+  auto& loop = base::MainLoop::main();
+  bool handedOver = false;
+  if (model) {
+    loop.runUntil([&] { return model->isHandedOver() || model->descriptionFailed() || model->isShellComplete(); },
+                  base::Seconds(kLaunchLimit), virtualTime);
+    loop.runUntil([&] { return model->isHandedOver() || !model->isShellComplete(); },
+                  base::Seconds(virtualTime ? kPagesGrace : kLaunchLimit), virtualTime);
+    // A virtual clock stands still while requests are open, but the hand-over waits on the
+    // clock alone: a page or bar that hangs does not keep a built shell from coming up.
+    if (virtualTime && model->isShellComplete() && !model->isHandedOver())
+      loop.advance(base::Seconds(shell::AppViewModel::kHandOverDelay));
+    handedOver = model->isHandedOver();
+  }
+  if (!handedOver) {
+    const char* why = !model || !model->appInfoModel() ? (model && model->descriptionFailed()
+                                                               ? "the portal description could not be loaded"
+                                                               : "the portal description did not arrive")
+                                                       : "the portal description arrived, but the shell was not built";
+    std::cerr << "portal-client: the shell did not come up (" << why << ")\n";
+  }
 
   app::CommandRunner::Settings settings;
   settings.virtualTime = virtualTime;

@@ -7,6 +7,7 @@
 #include "foundation/ShareHandling.h"
 #include "foundation/StringCategory.h"
 #include "foundation/WeChatLoginHandling.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Url.h"
@@ -106,9 +107,10 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::s
   auto parts = base::url::parse(url);
   if (parts && parts->host == kSafepayHost) {
     services::AlipayClient::shared().processOrderWithPaymentResult(url, [](const nlohmann::json& result) {
-      base::log::info("result = {}", result.dump());
+      // The result comes from a URL anyone can open: written so that no text in it can fail.
+      base::log::info("result = {}", base::json_text::dump(result));
       const nlohmann::json entry = result.is_object() && result.contains("result") ? result["result"] : nlohmann::json();
-      base::log::info("result = {}", entry.is_string() ? entry.get<std::string>() : entry.dump());
+      base::log::info("result = {}", entry.is_string() ? entry.get<std::string>() : base::json_text::dump(entry));
     });
   }
   if (ShareHandling::current().handleOpenURL(url)) return true;

@@ -9,6 +9,7 @@
 #include "foundation/StringCategory.h"
 #include "foundation/UserController.h"
 #include "foundation/models/UserModel.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/net/FormEncoding.h"
 
@@ -23,15 +24,20 @@ std::string route(const char* action) { return std::string(kMemberRoute) + actio
 enum class SessionEffect { none, setOnSuccess, clearOnSuccess };
 
 // Every "session_id" text inside a JSON answer, so that a refused answer that still carries
-// a session (a wrong content type, say) does not put it in the log.
-void collectSessionIds(const nlohmann::json& value, std::vector<std::string>& out) {
-  if (value.is_object()) {
-    for (const auto& [key, item] : value.items()) {
-      if (key == "session_id" && item.is_string()) out.push_back(item.get<std::string>());
-      collectSessionIds(item, out);
+// a session (a wrong content type, say) does not put it in the log. Walked without recursion.
+void collectSessionIds(const nlohmann::json& root, std::vector<std::string>& out) {
+  std::vector<const nlohmann::json*> pending{&root};
+  while (!pending.empty()) {
+    const nlohmann::json* value = pending.back();
+    pending.pop_back();
+    if (value->is_object()) {
+      for (auto it = value->begin(); it != value->end(); ++it) {
+        if (it.key() == "session_id" && it->is_string()) out.push_back(it->get<std::string>());
+        pending.push_back(&*it);
+      }
+    } else if (value->is_array()) {
+      for (const auto& item : *value) pending.push_back(&item);
     }
-  } else if (value.is_array()) {
-    for (const auto& item : value) collectSessionIds(item, out);
   }
 }
 
@@ -49,17 +55,10 @@ void logFailedAnswer(const net::Error& error, const std::vector<std::string>& se
     return;
   }
   std::vector<std::string> hidden;
-  for (const auto& secret : secrets) {
-    if (secret.empty()) continue;
-    hidden.push_back(secret);
-    hidden.push_back(net::form_encoding::escape(secret));
-    std::string quoted = nlohmann::json(secret).dump(-1, ' ', true);
-    hidden.push_back(quoted.substr(1, quoted.size() - 2));
-  }
-  collectSessionIds(nlohmann::json::parse(*text, nullptr, false), hidden);
-  // Longer texts first, so that a secret inside another one leaves nothing of the longer.
-  std::sort(hidden.begin(), hidden.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-  base::log::info("{}", base::log::redact(*text, hidden));
+  for (const auto& secret : secrets)
+    if (!secret.empty()) hidden.push_back(secret);
+  if (auto body = base::json_text::parse(*text)) collectSessionIds(*body, hidden);
+  base::log::info("{}", base::log::redactEncoded(*text, hidden));
 }
 
 void send(const std::string& url, nlohmann::json parameters, SessionEffect effect, bool logFailure,

@@ -1,8 +1,11 @@
 #include "foundation/BuildSettings.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/base/Bundle.h"
+#include "platform/base/PropertyList.h"
 
 namespace foundation {
 
@@ -28,14 +31,55 @@ const std::map<std::string, std::string>& defaults() {
 
 }  // namespace
 
+namespace {
+
+// How a property list value of the wrong type is named in an error.
+std::string typeName(const nlohmann::json& v) {
+  if (v.is_boolean()) return "a boolean";
+  if (v.is_number_float()) return "a real number";
+  if (v.is_object()) return "a dictionary";
+  if (v.is_array()) return "an array";
+  return "a value of another type";
+}
+
+// A text setting as text: a string, or an integer written in decimal (its only reading).
+std::optional<std::string> textOf(const nlohmann::json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_integer()) return std::to_string(v.get<long long>());
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string BuildSettings::value(const std::string& key) {
   auto plist = base::Bundle::main().propertyList("BuildConfig");
   if (plist && plist->is_object()) {
     auto it = plist->find(key);
-    if (it != plist->end() && it->is_string()) return it->get<std::string>();
+    // A value of another type is refused at start (problem()); it never turns into the default.
+    if (it != plist->end()) return textOf(*it).value_or(std::string());
   }
   auto d = defaults().find(key);
   return d == defaults().end() ? std::string() : d->second;
+}
+
+std::optional<std::string> BuildSettings::problem() {
+  auto path = base::Bundle::main().pathForResource("BuildConfig", "plist");
+  if (!path) return std::nullopt;  // the shipped values
+  std::string error;
+  auto plist = base::plist::readFile(*path, &error);
+  if (!plist) return "the build configuration " + path->string() + " cannot be read: " + error;
+  if (!plist->is_object()) return "the build configuration " + path->string() + " is not a dictionary";
+  for (const auto& [key, fallback] : defaults()) {
+    auto it = plist->find(key);
+    if (it != plist->end() && !textOf(*it))
+      return "the build setting \"" + key + "\" must be text, not " + typeName(*it) + " (" + path->string() + ")";
+  }
+  if (auto it = plist->find("environmentRoots"); it != plist->end()) {
+    const bool texts = it->is_array() && std::all_of(it->begin(), it->end(), [](const auto& r) { return r.is_string(); });
+    if (!texts)
+      return "the build setting \"environmentRoots\" must be an array of texts (" + path->string() + ")";
+  }
+  return std::nullopt;
 }
 
 std::string BuildSettings::shareAppKey() { return value("shareAppKey"); }

@@ -2,6 +2,7 @@
 // The values that come with each build (application keys, the WeChat id registered at
 // launch, the key code key, the pay call-back root, outside service hosts), read from the
 // bundle's "BuildConfig" property list. The shipped demo values are the defaults.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,12 @@ class BuildSettings {
   static std::string alipayShowHost();
   static std::vector<std::string> environmentRoots();
 
-  // Any text setting by key, with the demo default when the resource lacks it.
+  // Any text setting by key, with the demo default when the resource lacks it. An integer
+  // reads as its decimal text.
   static std::string value(const std::string& key);
+  // Why the build configuration cannot be used (unreadable, or a known setting of another
+  // type, named), or nothing. Checked at start: a wrong setting is an error, not a default.
+  static std::optional<std::string> problem();
 };
 
 }  // namespace foundation

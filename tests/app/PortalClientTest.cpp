@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -306,6 +307,110 @@ TEST_F(PortalClientTest, DemoPaymentsReachTheStandInsAndThePayCallBack) {
       << tree;
   EXPECT_NE(tree.find("scheme=qdkftest signature=verified resultStatus=9000"), std::string::npos) << tree;
   EXPECT_NE(r.err.find("reslut = {"), std::string::npos) << r.err;
+}
+
+// A backend of the test's own: the description of demo portal 1015 with changes, its pages
+// and icons wherever the test points them.
+class OwnBackendTest : public PortalClientTest {
+ protected:
+  std::string configFor(const std::function<void(nlohmann::json&)>& change) {
+    std::string body = readAll(std::string(PORTAL_SOURCE_DIR) + "/demo/fixtures/portals/1015.json");
+    const std::string root = server_.url("/");
+    for (std::size_t at; (at = body.find("{{root}}")) != std::string::npos;) body.replace(at, 8, root);
+    for (std::size_t at; (at = body.find("{{appid}}")) != std::string::npos;) body.replace(at, 9, "1015");
+    auto description = nlohmann::json::parse(body)["description"];
+    for (auto& module : description["modules"]) module["icon"] = "";
+    change(description);
+    server_.reply("POST", "/index.php", 200, "text/html", description.dump());
+    return writeConfig(root);
+  }
+  std::string writeConfig(const std::string& host) {
+    base::Bundle::main().setResourcePath(PORTAL_RESOURCES_DIR);
+    auto config = base::Bundle::main().propertyList("AppConfig");
+    EXPECT_TRUE(config.has_value());
+    (*config)["appid"] = "1015";
+    (*config)["host"] = host;
+    const auto file = dir_.path() / "AppConfig.plist";
+    std::ofstream(file) << base::plist::write(*config);
+    return file.string();
+  }
+  testsupport::TestHttpServer server_;
+};
+
+// The tree printed at start once overflowed the stack on a module URL with a long secret
+// parameter; the page line shows secrets masked, as the logs do.
+TEST_F(OwnBackendTest, PageLineMasksSecretParametersHoweverLong) {
+  // Another site's page keeps its query as written (the session rule rewrites only the
+  // backend's own pages).
+  const std::string page = "http://localhost:" + std::to_string(server_.port()) + "/page";
+  const std::string token(100000, 'k');
+  const auto config = configFor([&](nlohmann::json& d) {
+    d["modules"][0]["href"] = page + "?session_id=sess-secret-1&token=" + token + "&a=1";
+  });
+  server_.reply("GET", "/page", 200, "text/html", "<html><title>Page</title></html>");
+  auto r = run("--virtual-time --config " + quoted(config) + " --script " + quoted(script("tree\nquit\n")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("url=" + page + "?session_id=***&token=***&a=1"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("sess-secret-1"), std::string::npos);
+  EXPECT_EQ(r.out.find("kkkkkkkk"), std::string::npos);
+  EXPECT_EQ(r.err.find("sess-secret-1"), std::string::npos);
+}
+
+// Under virtual time the clock waits for open requests; a page that never answers once held
+// the hand-over back until the launch was reported as a description that did not arrive.
+TEST_F(OwnBackendTest, HangingPageDoesNotHoldABuiltShellBack) {
+  const auto config = configFor([&](nlohmann::json& d) { d["modules"][0]["href"] = server_.url("/hang"); });
+  server_.stall("GET", "/hang");
+  auto r = run("--virtual-time --config " + quoted(config) + " --script " + quoted(script("quit\n")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("did not arrive"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("shell: tab bar"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("url=" + server_.url("/hang")), std::string::npos) << r.out;
+}
+
+TEST_F(OwnBackendTest, DeeplyNestedDescriptionKeepsThePlaceholderAndSaysWhy) {
+  server_.reply("POST", "/index.php", 200, "text/html", std::string(200000, '[') + std::string(200000, ']'));
+  auto r = run("--virtual-time --config " + quoted(writeConfig(server_.url("/"))) + " --script " +
+               quoted(script("quit\n")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("DefaultViewController (placeholder)"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("the portal description could not be loaded"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nests deeper than 512 levels"), std::string::npos) << r.err;
+}
+
+// Settings files that cannot be used stop the start with the file and what is wrong, instead
+// of a run on empty or demo values.
+TEST_F(PortalClientTest, UnusableSettingsFilesAreNamedWithWhatIsWrong) {
+  auto write = [&](const std::string& name, const std::string& text) {
+    const auto file = dir_.path() / name;
+    std::ofstream(file) << text;
+    return file.string();
+  };
+  std::string deep = "<plist>";
+  for (int i = 0; i < 40000; ++i) deep += "<dict><key>k</key>";
+  for (int i = 0; i < 40000; ++i) deep += "</dict>";
+  deep += "</plist>";
+  struct Case {
+    std::string option;
+    std::string file;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases = {
+      {"--build-config", write("b1.plist", "<plist><dict><key>keycodeKey</key><true/></dict></plist>"),
+       {"\"keycodeKey\" must be text, not a boolean"}},
+      {"--build-config", write("b2.plist", "<plist><dict><key>keycodeKey</key>"), {"b2.plist", "cannot be read"}},
+      {"--build-config", write("b3.plist", deep), {"b3.plist", "nests deeper than 512 levels"}},
+      {"--config", write("c1.plist", "<plist><dict><key>host</key><string>x"), {"c1.plist", "cannot be used"}},
+      {"--config", write("c2.plist", "<plist><array/></plist>"), {"c2.plist", "not a dictionary"}},
+      {"--config", write("c3.plist", deep), {"c3.plist", "nests deeper than 512 levels"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = run("--virtual-time " + c.option + " " + quoted(c.file) + " --script " + quoted(script("quit\n")));
+    EXPECT_EQ(r.status, 1);
+    for (const auto& text : c.said) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+    EXPECT_EQ(r.out.find("shell:"), std::string::npos) << "nothing started";
+  }
 }
 
 }  // namespace

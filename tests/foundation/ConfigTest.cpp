@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
 #include "foundation/PushHandling.h"
 #include "platform/base/Bundle.h"
@@ -116,6 +117,70 @@ TEST_F(ConfigTest, PushStartsWithAccessIdZeroWhenItIsMissingOrNotANumber) {
     Config::notificationConfig();
     EXPECT_TRUE(services::PushClient::shared().started());
     EXPECT_EQ(services::PushClient::shared().accessId(), 0);
+  }
+}
+
+class BuildSettingsTest : public ConfigTest {
+ protected:
+  void useBuildConfig(const std::string& xml) {
+    auto file = home() / "BuildConfig.plist";
+    std::ofstream(file) << xml;
+    base::Bundle::main().overrideResource("BuildConfig", "plist", file);
+  }
+};
+
+// A setting of another type once gave way to the demo value without a word; now an integer
+// reads as its digits and any other type is an error that names the key.
+TEST_F(BuildSettingsTest, SettingsOfAnotherTypeAreReadAsTextOrNamedInAnError) {
+  struct Case {
+    std::string entries;
+    std::string keycodeKey;  // when usable
+    std::string problem;     // part of the error otherwise
+  };
+  const std::vector<Case> cases = {
+      {"<key>keycodeKey</key><string>19990101</string>", "19990101", ""},
+      {"<key>keycodeKey</key><integer>20991231</integer>", "20991231", ""},
+      {"", "20150601", ""},  // not set: the shipped value
+      {"<key>keycodeKey</key><real>2.5</real>", "", "\"keycodeKey\" must be text, not a real number"},
+      {"<key>keycodeKey</key><true/>", "", "\"keycodeKey\" must be text, not a boolean"},
+      {"<key>wechatAppId</key><dict/>", "", "\"wechatAppId\" must be text, not a dictionary"},
+      {"<key>payCallbackRoot</key><array/>", "", "\"payCallbackRoot\" must be text, not an array"},
+      {"<key>environmentRoots</key><array><integer>1</integer></array>", "",
+       "\"environmentRoots\" must be an array of texts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    useBuildConfig("<plist><dict>" + c.entries + "</dict></plist>");
+    auto problem = foundation::BuildSettings::problem();
+    if (c.problem.empty()) {
+      EXPECT_FALSE(problem) << *problem;
+      EXPECT_EQ(foundation::BuildSettings::keycodeKey(), c.keycodeKey);
+    } else {
+      ASSERT_TRUE(problem);
+      EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+      if (c.entries.find("keycodeKey") != std::string::npos)
+        EXPECT_EQ(foundation::BuildSettings::keycodeKey(), "") << "never the shipped value";
+    }
+  }
+}
+
+TEST_F(BuildSettingsTest, AnUnreadableBuildConfigurationIsAnError) {
+  std::string deep = "<plist>";
+  for (int i = 0; i < 40000; ++i) deep += "<array>";
+  for (int i = 0; i < 40000; ++i) deep += "</array>";
+  deep += "</plist>";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<plist><dict><key>keycodeKey</key>", "cannot be read"},
+      {deep, "nests deeper than 512 levels"},
+      {"<plist><array/></plist>", "is not a dictionary"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(expected);
+    useBuildConfig(xml);
+    auto problem = foundation::BuildSettings::problem();
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(expected), std::string::npos) << *problem;
+    EXPECT_NE(problem->find("BuildConfig.plist"), std::string::npos) << *problem;
   }
 }
 

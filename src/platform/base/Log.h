@@ -1,6 +1,7 @@
 #pragma once
 // The console log (spdlog, foreground colours per level) and a capture that tests read.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -46,5 +47,12 @@ class Capture {
 
 // Replaces every occurrence of each secret value in `text` with "***".
 std::string redact(std::string text, const std::vector<std::string>& secrets);
+// Replaces each secret wherever it shows in `text`: as it is, percent-escaped (either case,
+// "+" for a blank or not) or escaped inside JSON text (\/, \uXXXX in any mix, the short
+// escapes), so that an answer echoing a request in any encoding leaks none of it.
+std::string redactEncoded(std::string_view text, const std::vector<std::string>& secrets);
+// The URL with the values of secret-named query parameters (session ids, tokens, passwords;
+// keys compared as a server decodes them) replaced by "***". One pass, no regular expression.
+std::string redactQuery(std::string_view url);
 
 }  // namespace base::log

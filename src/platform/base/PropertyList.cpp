@@ -6,9 +6,44 @@
 
 #include <pugixml.hpp>
 
+#include "platform/base/Utf8.h"
+
 namespace base::plist {
 
 namespace {
+
+// Deeper than any property list the system reads; conversion and writing recurse per level.
+constexpr std::size_t kMaxDepth = 512;
+
+// True when no element lies more than `maxDepth` levels below `root` (without recursion).
+bool withinDepth(const pugi::xml_node& top, std::size_t maxDepth) {
+  auto firstElement = [](pugi::xml_node node) {
+    while (node && node.type() != pugi::node_element) node = node.next_sibling();
+    return node;
+  };
+  std::size_t depth = 1;
+  pugi::xml_node node = top;
+  while (true) {
+    if (pugi::xml_node child = firstElement(node.first_child())) {
+      if (++depth > maxDepth) return false;
+      node = child;
+      continue;
+    }
+    while (true) {
+      if (node == top) return true;
+      if (pugi::xml_node sibling = firstElement(node.next_sibling())) {
+        node = sibling;
+        break;
+      }
+      node = node.parent();
+      --depth;
+    }
+  }
+}
+
+// Property list text is UTF-8 by declaration but nothing checks it; JSON writers refuse
+// anything else.
+std::string textOf(const pugi::xml_node& node) { return utf8::repaired(node.text().get()); }
 
 bool convert(const pugi::xml_node& node, nlohmann::json& out, std::string& error) {
   std::string name = node.name();
@@ -20,7 +55,7 @@ bool convert(const pugi::xml_node& node, nlohmann::json& out, std::string& error
         error = "dict entry without a key";
         return false;
       }
-      std::string key = child.text().get();
+      std::string key = textOf(child);
       pugi::xml_node value = child.next_sibling();
       while (value && value.type() != pugi::node_element) value = value.next_sibling();
       if (!value) {
@@ -45,7 +80,7 @@ bool convert(const pugi::xml_node& node, nlohmann::json& out, std::string& error
     return true;
   }
   if (name == "string" || name == "date" || name == "data") {
-    out = std::string(node.text().get());
+    out = textOf(node);
     return true;
   }
   if (name == "integer") {
@@ -115,6 +150,10 @@ std::optional<nlohmann::json> parse(const std::string& xml, std::string* error) 
   while (value && value.type() != pugi::node_element) value = value.next_sibling();
   if (!value) {
     if (error) *error = "empty property list";
+    return std::nullopt;
+  }
+  if (!withinDepth(value, kMaxDepth)) {
+    if (error) *error = "the property list nests deeper than " + std::to_string(kMaxDepth) + " levels";
     return std::nullopt;
   }
   nlohmann::json out;

@@ -54,6 +54,41 @@ std::string queryOf(const std::string& url) {
   return url.substr(q + 1, end == std::string::npos ? std::string::npos : end - q - 1);
 }
 
+// The path with "." and ".." segments resolved (RFC 3986, 5.2.4); nullopt when a segment
+// is a percent-escaped dot form, which a server may or may not take for one.
+std::optional<std::string> withoutDotSegments(const std::string& path) {
+  std::vector<std::string> kept;
+  std::size_t start = path.empty() || path[0] != '/' ? 0 : 1;
+  bool trailingSlash = false;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string segment = path.substr(start, end - start);
+    const bool last = end == path.size();
+    std::string decoded = lower(segment);
+    for (std::size_t at; (at = decoded.find("%2e")) != std::string::npos;) decoded.replace(at, 3, ".");
+    if ((decoded == "." || decoded == "..") && decoded != segment) return std::nullopt;
+    if (segment == ".") {
+      trailingSlash = last;
+    } else if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+      trailingSlash = last;
+    } else {
+      kept.push_back(std::move(segment));
+      trailingSlash = false;
+    }
+    if (last) break;
+    start = end + 1;
+  }
+  std::string out = path.empty() || path[0] != '/' ? "" : "/";
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (k) out += '/';
+    out += kept[k];
+  }
+  if (trailingSlash && out.back() != '/') out += '/';
+  return out;
+}
+
 }  // namespace
 
 int Components::effectivePort() const {
@@ -194,11 +229,14 @@ bool isUnderRoot(const std::string& url, const std::string& root) {
   if (!r || !u || r->scheme.empty() || r->host.empty()) return false;
   if (u->scheme != r->scheme || u->host != r->host) return false;
   if (u->effectivePort() != r->effectivePort()) return false;
-  std::string rootPath = r->path.empty() ? "/" : r->path;
-  std::string path = u->path.empty() ? "/" : u->path;
-  if (path.compare(0, rootPath.size(), rootPath) == 0) return true;
+  // Compared as the server is asked for them: the transfer resolves "." and ".." first.
+  // An escaped dot segment is left to the server to decode, so nothing is known about it.
+  auto path = withoutDotSegments(u->path.empty() ? "/" : u->path);
+  auto rootPath = withoutDotSegments(r->path.empty() ? "/" : r->path);
+  if (!path || !rootPath) return false;
+  if (path->compare(0, rootPath->size(), *rootPath) == 0) return true;
   // "http://h/app" is under the root "http://h/app/".
-  return rootPath.back() == '/' && path + "/" == rootPath;
+  return rootPath->back() == '/' && *path + "/" == *rootPath;
 }
 
 }  // namespace base::url

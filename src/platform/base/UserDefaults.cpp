@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/base/Directories.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 
 namespace base {
@@ -26,11 +27,12 @@ void UserDefaults::reload() {
   values_ = nlohmann::json::object();
   auto text = readFile(file_);
   if (!text) return;
-  auto parsed = nlohmann::json::parse(*text, nullptr, false);
-  if (parsed.is_object()) {
-    values_ = std::move(parsed);
+  std::string problem = "not a dictionary";
+  auto parsed = json_text::parse(*text, &problem);
+  if (parsed && parsed->is_object()) {
+    values_ = std::move(*parsed);
   } else {
-    log::warn("user defaults at {} are unreadable; starting empty", file_.string());
+    log::warn("user defaults at {} are unreadable ({}); starting empty", file_.string(), problem);
   }
 }
 
@@ -48,6 +50,11 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
 }
 
 void UserDefaults::setObject(const std::string& key, const nlohmann::json& value) {
+  // The file must stay readable: what could not be read back is not stored.
+  if (!json_text::withinDepth(value, json_text::kMaxDepth - 1)) {
+    log::error("user default {} nests too deeply; not stored", key);
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   if (value.is_null())
     values_.erase(key);
@@ -63,7 +70,8 @@ void UserDefaults::removeObject(const std::string& key) {
 }
 
 void UserDefaults::save() {
-  if (!writeFileAtomically(file_, values_.dump(2)))
+  // Text that is not UTF-8 is written as U+FFFD rather than failing the whole file.
+  if (!writeFileAtomically(file_, json_text::dump(values_, 2)))
     log::error("could not write user defaults to {}", file_.string());
 }
 

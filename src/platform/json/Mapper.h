@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/JsonText.h"
 #include "platform/json/Error.h"
 #include "platform/json/Result.h"
 #include "platform/json/Transformer.h"
@@ -118,11 +119,8 @@ N numberFrom(const nlohmann::json& in) {
   }
 }
 
-inline std::string describe(const nlohmann::json& in) {
-  std::string text = in.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
-  return text;
-}
+// At most 40 characters of the value, written no further than that.
+inline std::string describe(const nlohmann::json& in) { return base::json_text::describe(in, 40); }
 
 }  // namespace detail
 

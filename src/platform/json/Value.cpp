@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/base/JsonText.h"
+
 namespace json {
 
 namespace {
@@ -82,7 +84,7 @@ std::string Value::description() const {
     case nlohmann::json::value_t::boolean:
       return value_.get<bool>() ? "1" : "0";
     default:
-      return value_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return base::json_text::dump(value_);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/net/FormEncoding.h"
 
+#include "platform/base/JsonText.h"
 #include "platform/base/Url.h"
 
 #include <optional>
@@ -35,7 +36,7 @@ std::string valueText(const nlohmann::json& value) {
   if (value.is_number_unsigned()) return std::to_string(value.get<unsigned long long>());
   if (value.is_number_float()) return value.dump();
   if (value.is_null()) return {};
-  return value.dump();
+  return base::json_text::dump(value);
 }
 
 std::string encode(const nlohmann::json& parameters) {

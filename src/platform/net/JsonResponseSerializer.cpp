@@ -1,5 +1,6 @@
 #include "platform/net/JsonResponseSerializer.h"
 
+#include "platform/base/JsonText.h"
 #include "platform/net/Charset.h"
 
 namespace net {
@@ -51,13 +52,15 @@ JsonResponseSerializer::Result JsonResponseSerializer::responseObject(const Http
                                  response);
     return result;
   }
-  try {
-    result.object = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::exception& ex) {
-    Error e = responseError(kErrorJsonInvalid, std::string("The answer is not valid JSON: ") + ex.what(), response);
+  // Nesting is limited before anything is built: copies, comparisons and dumps of the
+  // value downstream recurse once per level.
+  std::string problem;
+  if (auto object = base::json_text::parse(*text, &problem)) {
+    result.object = std::move(*object);
+  } else {
+    Error e = responseError(kErrorJsonInvalid, "The answer is not valid JSON: " + problem, response);
     e.domain = kJsonErrorDomain;
     result.error = std::move(e);
-    result.object = nullptr;
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include "platform/base/Url.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/crypto/Rsa.h"
+#include "platform/base/Utf8.h"
 #include "platform/services/CallLog.h"
 #include "platform/services/ShareClient.h"
 
@@ -87,7 +88,8 @@ void AlipayClient::processOrderWithPaymentResult(const std::string& url, ResultC
   }
   CallLog::shared().record("alipay.processOrderWithPaymentResult " + urlForLog(url));
   nlohmann::json result = nlohmann::json::object();
-  for (const auto& [key, value] : base::url::queryItems(url)) result[key] = value;
+  // The platform client hands over text, never bytes that are not UTF-8.
+  for (const auto& [key, value] : base::url::queryItems(url)) result[base::utf8::repaired(key)] = base::utf8::repaired(value);
   if (callback) callback(result);
 }
 

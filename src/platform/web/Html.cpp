@@ -230,8 +230,11 @@ std::string decodeEntities(const std::string& text) {
       out += text[i++];
       continue;
     }
-    std::size_t semi = text.find(';', i + 1);
-    if (semi == std::string::npos || semi - i > 12) {
+    // A reference is short: look for its ";" only that far, or a run of "&" costs the
+    // square of its length.
+    std::size_t semi = std::string_view(text).substr(i + 1, 12).find(';');
+    if (semi != std::string_view::npos) semi += i + 1;
+    if (semi == std::string_view::npos) {
       out += text[i++];
       continue;
     }

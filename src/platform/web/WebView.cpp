@@ -54,11 +54,7 @@ std::string loggable(const std::string& url) {
 }
 
 // The same URL with the values of secret query parameters replaced by "***".
-std::string redacted(const std::string& url) {
-  static const std::regex secret(R"(([?&](?:session_id|sessionid|token|access_token|password|pwd)=)[^&#]*)",
-                                 std::regex::icase);
-  return std::regex_replace(url, secret, "$1***");
-}
+std::string redacted(const std::string& url) { return base::log::redactQuery(url); }
 
 bool isRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

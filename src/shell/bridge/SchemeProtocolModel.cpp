@@ -9,6 +9,7 @@
 #include "foundation/UserController.h"
 #include "foundation/models/AppInfoModel.h"
 #include "foundation/models/UserModel.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainLoop.h"
 #include "platform/base/Url.h"
@@ -150,8 +151,9 @@ bool SchemeProtocolModel::jscallAction() {
 
   auto text = page->loadJavaScriptFromString(script);
   if (!text) return false;
-  auto object = nlohmann::json::parse(*text, nullptr, false);
-  if (object.is_discarded() || !object.is_object()) return false;
+  auto parsed = base::json_text::parse(*text);
+  if (!parsed || !parsed->is_object()) return false;
+  const nlohmann::json& object = *parsed;
   auto mapped = JSResultModel::fromJSON(object);
   if (!mapped) return false;
   const JSResultModel& result = *mapped.value();

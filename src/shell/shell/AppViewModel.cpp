@@ -121,7 +121,8 @@ void AppViewModel::sendDescriptionRequest() {
         if (error || !model) {
           // No message and no retry: the placeholder stays.
           self->descriptionFailed_ = true;
-          base::log::warn("the portal description could not be loaded");
+          base::log::warn("the portal description could not be loaded: {}",
+                          error ? error->description() : std::string("no description in the answer"));
           return;
         }
         self->setAppInfoModel(model);

@@ -400,6 +400,37 @@ TEST_F(BackendRequestsTest, FailedAnswersAreLoggedWithoutSecrets) {
   }
 }
 
+// PHP writes "/" as "\/" and, as asked, any character as "\uXXXX": the logged body shows
+// none of the secrets in any of those forms.
+TEST_F(BackendRequestsTest, FailedAnswersHideSecretsInEveryEscapedForm) {
+  testsupport::TestHttpServer server;
+  pointAt(server.url("/"));
+  struct Case {
+    std::string password;
+    std::string echoed;  // the password as the body carries it
+  };
+  const std::vector<Case> cases = {
+      {"Pw/Slash-1", R"(Pw\/Slash-1)"},
+      {"密码/9x", R"(\u5bc6\u7801\/9x)"},
+      {"Ab&Cd<9>", R"(\u0041b\u0026Cd\u003C9\u003E)"},
+      {"😀face-1", R"(\ud83d\ude00face-1)"},
+      {"q\"uote\\1", R"(q\"uote\\1)"},
+      {"Pw/Slash-1", "Pw%2fSlash-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.echoed);
+    server.reply("POST", "/index.php", 200, "application/json",
+                 R"({"flag":0,"msg":"bad password: )" + c.echoed + R"(","session_id":"s\/77"})");
+    base::log::Capture log;
+    Outcome outcome = login("u1", c.password);
+    ASSERT_TRUE(outcome.error);
+    const std::string text = log.joined();
+    EXPECT_NE(text.find("bad password: ***"), std::string::npos) << text;
+    EXPECT_EQ(text.find(c.echoed), std::string::npos) << text;
+    EXPECT_EQ(text.find("s\\/77"), std::string::npos) << text;
+  }
+}
+
 TEST_F(BackendRequestsTest, AppBaseInfoMapsTheDescription) {
   std::shared_ptr<foundation::AppInfoModel> model;
   std::optional<net::Error> error;
@@ -569,6 +600,55 @@ TEST_F(BackendRequestsTest, DeviceTokenIsRecordedByTheBackend) {
   ASSERT_FALSE(tokens.empty());
   EXPECT_EQ(tokens.back().uuid, "abcd01");
   EXPECT_EQ(tokens.back().appid, "1001");
+}
+
+// Answers nested 200 000 levels deep once overflowed the stack while they were copied into
+// errors and models; they are refused as JSON with a clear error.
+TEST_F(BackendRequestsTest, DeeplyNestedAnswersFailWithAClearError) {
+  testsupport::TestHttpServer server;
+  pointAt(server.url("/"));
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deepMsg = R"({"flag":1,"msg":)" + deep + "}";
+  const std::string deepBar = R"({"node":[{"type":1,"position":)" + deep + "}]}";
+  auto expectDeepError = [](const std::optional<net::Error>& error) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, net::kJsonErrorDomain);
+    EXPECT_NE(error->message.find("nests deeper than 512 levels"), std::string::npos) << error->message;
+  };
+  {
+    SCOPED_TRACE("description");
+    server.reply("POST", "/index.php", 200, kHtml, deep);
+    std::optional<net::Error> error;
+    bool done = false;
+    AppHTTPManagerBase::requestAppBaseInfo([&](const auto& model, const auto& e) {
+      EXPECT_FALSE(model);
+      error = e;
+      done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    expectDeepError(error);
+  }
+  {
+    SCOPED_TRACE("bar");
+    server.reply("POST", "/page", 200, kHtml, deepBar);
+    BarsOutcome outcome;
+    AppHTTPManagerBase::requestPageInfoWithURL(server.url("/page?a=show"), [&](const auto& bars, const auto& error) {
+      outcome = {true, bars, error};
+    });
+    ASSERT_TRUE(runUntil([&] { return outcome.done; }));
+    EXPECT_TRUE(outcome.bars.empty());
+    expectDeepError(outcome.error);
+  }
+  {
+    SCOPED_TRACE("login");
+    server.reply("POST", "/index.php", 200, kHtml, deepMsg);
+    base::log::Capture log;
+    Outcome outcome = login("u1", "secret-1");
+    EXPECT_FALSE(outcome.response);
+    expectDeepError(outcome.error);
+    EXPECT_FALSE(UserController::sharedUserController().userModel());
+    EXPECT_TRUE(log.contains(R"({"flag":1,"msg":[[[)")) << "the body is still logged";
+  }
 }
 
 }  // namespace

@@ -231,6 +231,17 @@ TEST_F(AppDelegateTest, SafepayURLIsProcessedAndStillOfferedToEveryHandlerInTurn
   EXPECT_TRUE(log.contains("result = paid"));
 }
 
+// Anyone can open such a URL: a result that is not UTF-8 once aborted the process where it
+// was written as JSON.
+TEST_F(AppDelegateTest, SafepayResultThatIsNotUtf8IsLoggedNotFatal) {
+  launch();
+  base::log::Capture log;
+  ui::Application::shared().openURLFromSystem("demo://safepay/?result=%FF&resultStatus=%C3%28", "wallet");
+  EXPECT_TRUE(log.contains("result = {\"result\":\"\xEF\xBF\xBD\",\"resultStatus\":\"\xEF\xBF\xBD(\"}"))
+      << log.joined();
+  EXPECT_TRUE(log.contains("result = \xEF\xBF\xBD")) << log.joined();
+}
+
 struct RoutingCase {
   const char* name;
   bool fullForm;

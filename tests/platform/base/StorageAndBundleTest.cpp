@@ -3,6 +3,7 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Directories.h"
+#include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
 #include "support/TestEnvironment.h"
@@ -36,6 +37,25 @@ TEST_F(StorageAndBundleTest, UnreadableDefaultsStartEmptyWithoutLosingTheNextWri
   defaults.setObject("version", "1");
   base::UserDefaults again(file);
   EXPECT_EQ(again.stringForKey("version"), "1");
+}
+
+// A file nested 200 000 levels deep once overflowed the stack while it was read.
+TEST_F(StorageAndBundleTest, DeeplyNestedDefaultsStartEmpty) {
+  auto file = home() / "defaults.json";
+  std::ofstream(file) << "{\"k\":" << std::string(200000, '[') << std::string(200000, ']') << "}";
+  base::log::Capture log;
+  base::UserDefaults defaults(file);
+  EXPECT_TRUE(defaults.objectForKey("k").is_null());
+  EXPECT_TRUE(log.contains("nests deeper than 512 levels")) << log.joined();
+  defaults.setObject("version", "1");
+  EXPECT_EQ(base::UserDefaults(file).stringForKey("version"), "1");
+}
+
+TEST_F(StorageAndBundleTest, DefaultsKeepTextThatIsNotUtf8AsReplacementCharacters) {
+  auto file = home() / "defaults.json";
+  base::UserDefaults defaults(file);
+  defaults.setObject("version", "2.0\xFF");
+  EXPECT_EQ(base::UserDefaults(file).stringForKey("version"), "2.0\uFFFD");
 }
 
 TEST_F(StorageAndBundleTest, StandardDefaultsFollowTheHomeFolder) {
@@ -72,6 +92,37 @@ TEST_F(StorageAndBundleTest, BrokenPropertyListsGiveAnError) {
     EXPECT_FALSE(base::plist::parse(text, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;
   }
+}
+
+TEST_F(StorageAndBundleTest, DeeplyNestedPropertyListsGiveAnError) {
+  for (const char* element : {"array", "dict"}) {
+    SCOPED_TRACE(element);
+    const int depth = 40000;
+    std::string open = std::string("<") + element + ">", close = std::string("</") + element + ">";
+    if (std::string(element) == "dict") open += "<key>k</key>";
+    std::string xml = "<plist>";
+    for (int i = 0; i < depth; ++i) xml += open;
+    xml += "<string>x</string>";
+    for (int i = 0; i < depth; ++i) xml += close;
+    xml += "</plist>";
+    std::string error;
+    EXPECT_FALSE(base::plist::parse(xml, &error));
+    EXPECT_NE(error.find("nests deeper than 512 levels"), std::string::npos) << error;
+  }
+  // A reasonable nesting still reads.
+  std::string xml = "<plist>";
+  for (int i = 0; i < 100; ++i) xml += "<array>";
+  for (int i = 0; i < 100; ++i) xml += "</array>";
+  xml += "</plist>";
+  EXPECT_TRUE(base::plist::parse(xml));
+}
+
+// Nothing checks that a property list's text is UTF-8; what is read from it is, so that it can
+// be stored and compared (the short version goes into the user defaults).
+TEST_F(StorageAndBundleTest, PropertyListTextThatIsNotUtf8IsRepaired) {
+  auto v = base::plist::parse("<plist><dict><key>v\xFE</key><string>2.0\xFF</string></dict></plist>");
+  ASSERT_TRUE(v);
+  EXPECT_EQ((*v)["v\uFFFD"], "2.0\uFFFD");
 }
 
 TEST_F(StorageAndBundleTest, BundleReadsResourcesAndTheShortVersion) {

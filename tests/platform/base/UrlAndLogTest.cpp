@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "platform/base/Log.h"
 #include "platform/base/Url.h"
 #include "support/TestEnvironment.h"
@@ -49,6 +52,19 @@ TEST(UrlTest, MembershipUnderABackendRoot) {
       {"http://h/", "http://h:80/", true},
       {"http://h/x", "", false},
       {"not a url", "http://h/", false},
+      // Dot segments count as the transfer resolves them before asking.
+      {"http://h/app/../admin/", "http://h/app/", false},
+      {"http://h/app/x/../../admin", "http://h/app/", false},
+      {"http://h/app/./x/../page", "http://h/app/", true},
+      {"http://h/other/../app/page", "http://h/app/", true},
+      {"http://h/app/..", "http://h/app/", false},
+      {"http://h/app/.", "http://h/app/", true},
+      {"http://h/app/x/..", "http://h/app/", true},
+      // Escaped dots are the server's to read: not known to stay under the root.
+      {"http://h/app/%2e%2e/admin/", "http://h/app/", false},
+      {"http://h/app/.%2E/admin/", "http://h/app/", false},
+      {"http://h/app/%2e/page", "http://h/app/", false},
+      {"http://h/app/x%2ey/page", "http://h/app/", true},
   };
   for (const auto& c : cases) EXPECT_EQ(url::isUnderRoot(c.url, c.root), c.under) << c.url << " under " << c.root;
 }
@@ -58,6 +74,49 @@ TEST(LogTest, CaptureSeesLinesAndRedactHidesSecrets) {
   base::log::info("hello {}", 42);
   EXPECT_TRUE(capture.contains("hello 42"));
   EXPECT_EQ(base::log::redact("pwd=abc&session_id=s1", {"abc", "s1", ""}), "pwd=***&session_id=***");
+}
+
+TEST(LogTest, RedactQueryMasksSecretParameters) {
+  struct Case { const char* url; const char* expected; };
+  const Case cases[] = {
+      {"http://h/p?session_id=s1&a=1", "http://h/p?session_id=***&a=1"},
+      {"http://h/p?a=1&TOKEN=t#frag", "http://h/p?a=1&TOKEN=***#frag"},
+      {"http://h/p?access_token=x&pwd=y&password=z&sessionid=w",
+       "http://h/p?access_token=***&pwd=***&password=***&sessionid=***"},
+      {"http://h/p?session%5Fid=s1&to%6Ben=t", "http://h/p?session%5Fid=***&to%6Ben=***"},
+      {"http://h/p?mytoken=1&token_x=2&token", "http://h/p?mytoken=1&token_x=2&token"},
+      {"http://h/session_id=s1?x=1", "http://h/session_id=s1?x=1"},
+      {"http://h/p?token=", "http://h/p?token=***"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::log::redactQuery(c.url), c.expected) << c.url;
+}
+
+// A long secret value once sent the redaction's regular expression into a recursion per
+// character.
+TEST(LogTest, RedactQueryCopesWithAHugeSecretValue) {
+  const std::string secret(100000, 'k');
+  const std::string masked = base::log::redactQuery("http://h/p?a=1&token=" + secret + "&b=2");
+  EXPECT_EQ(masked, "http://h/p?a=1&token=***&b=2");
+}
+
+TEST(LogTest, RedactEncodedFindsEveryEscapedForm) {
+  struct Case { const char* text; std::vector<std::string> secrets; const char* expected; };
+  const Case cases[] = {
+      {"as is: pa/ss!", {"pa/ss!"}, "as is: ***"},
+      {R"({"echo":"pa\/ss"})", {"pa/ss"}, R"({"echo":"***"})"},
+      {R"({"echo":"p\u0061\/ss"})", {"pa/ss"}, R"({"echo":"***"})"},
+      {R"({"echo":"\u5BC6\u7801\/9"})", {"密码/9"}, R"({"echo":"***"})"},
+      {R"({"echo":"\ud83d\ude00 x"})", {"😀 x"}, R"({"echo":"***"})"},
+      {R"({"echo":"q\"uote\\"})", {"q\"uote\\"}, R"({"echo":"***"})"},
+      {"password=pa%2Fss%21&x=1", {"pa/ss!"}, "password=***&x=1"},
+      {"password=pa%2fss%21", {"pa/ss!"}, "password=***"},
+      {"q=a+b%2Bc", {"a b+c"}, "q=***"},
+      {"raw a+b stays", {"a+b"}, "raw *** stays"},
+      {"two: s1 and s1s2", {"s1", "s1s2"}, "two: *** and ***"},
+      {"nothing here", {"absent", ""}, "nothing here"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::log::redactEncoded(c.text, c.secrets), c.expected) << c.text;
 }
 
 }  // namespace

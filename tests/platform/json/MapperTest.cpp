@@ -128,6 +128,30 @@ TEST(Mapper, NumberPropertiesRejectNullAndOtherTypes) {
   }
 }
 
+// The error quotes the wrong value in at most 40 characters, written no further: a value too
+// deep to serialise, or text that is not UTF-8, gives the same short error.
+TEST(Mapper, ErrorsQuoteWrongValuesBriefly) {
+  Json deep = 1;
+  for (int i = 0; i < 200000; ++i) {
+    Json outer = Json::array();
+    outer.push_back(std::move(deep));
+    deep = std::move(outer);
+  }
+  struct Case { Json width; std::string quoted; };
+  Case cases[] = {
+      {std::move(deep), std::string(37, '[') + "..."},
+      {Json(std::string(1000000, 'w')), "\"" + std::string(36, 'w') + "..."},
+      {Json("\xFF"), "\"\xEF\xBF\xBD\""},
+  };
+  for (auto& c : cases) {
+    Json in = Json::object();
+    in["width"] = std::move(c.width);  // a copy would recurse once per level
+    auto r = json::fromJSON<Sample>(in);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "Sample.width (\"width\"): expected a number, got " + c.quoted);
+  }
+}
+
 TEST(Mapper, InputThatIsNotAnObjectFails) {
   for (const Json& in : std::vector<Json>{Json(), Json::array({1}), Json("x"), Json(3),
                          Json(Json::value_t::discarded)}) {

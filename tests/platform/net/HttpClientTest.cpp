@@ -92,6 +92,23 @@ TEST_F(HttpClientTest, AnswerRulesWithHtmlOnly) {
        json{{"t", "\xc3\xa9"}}, 0},
       {"invalid utf-8", 200, "text/html", "{\"t\":\"\xff\xfe\"}", false, nullptr,
        net::kErrorCannotDecodeContentData},
+      // Other names of UTF-8 check the bytes all the same.
+      {"utf-8 told to ignore", 200, "text/html; charset=utf-8//ignore", "{\"t\":\"a\xff\"}", false, nullptr,
+       net::kErrorCannotDecodeContentData},
+      {"utf-8 by its iso name", 200, "text/html; charset=iso-10646/utf8/", "{\"t\":\"a\xed\xa0\x80\"}", false,
+       nullptr, net::kErrorCannotDecodeContentData},
+      {"beyond unicode", 200, "text/html; charset=iso-10646/utf8/", "{\"t\":\"\xf4\x90\x80\x80\"}", false, nullptr,
+       net::kErrorCannotDecodeContentData},
+      {"utf-8 by its iso name, valid", 200, "text/html; charset=iso-10646/utf8/", "{\"t\":\"\xe4\xb8\xad\"}", true,
+       json{{"t", "\xe4\xb8\xad"}}, 0},
+      // Nesting that would overflow the stack in every later copy of the value.
+      {"deep arrays", 200, "text/html", std::string(200000, '[') + std::string(200000, ']'), false, nullptr,
+       net::kErrorJsonInvalid},
+      {"deep objects", 200, "text/html", [] {
+         std::string body;
+         for (int i = 0; i < 100000; ++i) body += "{\"a\":";
+         return body + "1" + std::string(100000, '}');
+       }(), false, nullptr, net::kErrorJsonInvalid},
   };
   net::HttpClient client(server.url("/"));
   client.setResponseSerializer(std::make_shared<net::JsonResponseSerializer>(std::set<std::string>{"text/html"}));

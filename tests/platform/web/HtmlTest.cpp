@@ -69,6 +69,16 @@ TEST(HtmlTest, TitleAsTheDocumentReportsIt) {
   }
 }
 
+// References are found only within their greatest length; a run of "&" is kept as it is and a
+// reference right after it still decodes.
+TEST(HtmlTest, EntityDecodingLooksForTheSemicolonOnlyNearby) {
+  EXPECT_EQ(web::html::decodeEntities(std::string(100000, '&') + "&amp;"), std::string(100001, '&'));
+  EXPECT_EQ(web::html::decodeEntities("&#x000000041;"), "A");                // ";" 12 after "&"
+  EXPECT_EQ(web::html::decodeEntities("&#x0000000041;"), "&#x0000000041;");  // 13 after
+  EXPECT_EQ(web::html::title("<title>" + std::string(50000, '&') + " &lt;x&gt;</title>"),
+            std::string(50000, '&') + " <x>");
+}
+
 TEST(HtmlTest, EntityDecodingKeepsBadReferencesAsText) {
   EXPECT_EQ(web::html::decodeEntities("&#0;&#xD800;&#99999999;"),
             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");

@@ -10,6 +10,7 @@
 #include "foundation/Config.h"
 #include "foundation/ShareHandling.h"
 #include "foundation/models/AppInfoModel.h"
+#include "platform/base/Log.h"
 #include "platform/store/ObjectCache.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -333,6 +334,23 @@ TEST_F(IconHostTest, MissingOrBrokenIconsLeaveTitlesWithoutImagesAndCacheNothing
     EXPECT_EQ(item->image(), nullptr) << i;
   }
   EXPECT_FALSE(store::ObjectCache::shared().objectForKey(server_.url("/static/icons/missing.png")).has_value());
+}
+
+// A description nested 200 000 levels deep once overflowed the stack; it fails as an answer
+// that is not JSON, the placeholder stays, and the log says why.
+TEST_F(IconHostTest, DeeplyNestedDescriptionKeepsThePlaceholderAndLogsWhy) {
+  configure("1015", server_.url("/"));
+  server_.reply("POST", "/index.php", 200, "text/html",
+                R"({"modules":)" + std::string(200000, '[') + std::string(200000, ']') + "}");
+  base::log::Capture log;
+  launch();
+  EXPECT_FALSE(runUntilShellComplete());
+  EXPECT_TRUE(model_->descriptionFailed());
+  advance(5.0);
+  EXPECT_NE(std::dynamic_pointer_cast<shell::DefaultViewController>(root()), nullptr);
+  EXPECT_TRUE(log.contains("the portal description could not be loaded: net.json 3840: The answer is not valid "
+                           "JSON: the JSON text nests deeper than 512 levels"))
+      << log.joined();
 }
 
 }  // namespace

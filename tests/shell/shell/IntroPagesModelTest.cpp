@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/base/Bundle.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/IntroPager.h"
@@ -92,6 +94,25 @@ TEST_F(IntroLaunchTest, PortalWithoutIntroPicturesRecordsNoVersion) {
   ASSERT_TRUE(runUntilShellComplete());
   EXPECT_EQ(model_->introPager(), nullptr);
   EXPECT_FALSE(base::UserDefaults::standard().stringForKey(shell::IntroPagesModel::kVersionKey).has_value());
+}
+
+// A version that is not UTF-8 once aborted the process when it was saved; it is stored as
+// read (bad bytes as U+FFFD), so the next start of the same build shows no intro.
+TEST_F(IntroLaunchTest, VersionThatIsNotUtf8IsSavedAndMatchesOnTheNextStart) {
+  configureDemo("1001");
+  const auto info = home() / "Info.plist";
+  std::ofstream(info) << "<plist><dict><key>CFBundleShortVersionString</key><string>2.0\xFF</string></dict></plist>";
+  base::Bundle::main().overrideResource("Info", "plist", info);
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  EXPECT_NE(model_->introPager(), nullptr);
+  EXPECT_EQ(base::UserDefaults::standard().stringForKey(shell::IntroPagesModel::kVersionKey), "2.0\uFFFD");
+  drain();
+
+  base::UserDefaults::standard().reload();  // as a new process reads it
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  EXPECT_EQ(model_->introPager(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// UTF-8 checks for text from outside: well-formed sequences only (no overlong forms, no
+// surrogates, nothing above U+10FFFF), and a repair that keeps every valid character.
+#include <string>
+#include <string_view>
+
+namespace base::utf8 {
+
+bool isValid(std::string_view bytes);
+// The text with every byte that starts no valid sequence replaced by U+FFFD.
+std::string repaired(std::string_view bytes);
+
+}  // namespace base::utf8
