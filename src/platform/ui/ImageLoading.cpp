@@ -46,33 +46,75 @@ net::Error makeError(const std::string& domain, long code, const std::string& me
 
 // --- Cache ----------------------------------------------------------------------------------
 
+std::size_t ImageLoading::Cache::costOf(const Image& image) {
+  std::size_t cost = 0;
+  for (const auto& frame : image.frames())
+    cost += static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4;
+  return cost;
+}
+
 ImagePtr ImageLoading::Cache::imageForURL(const std::string& url) const {
   std::lock_guard lock(mutex_);
   auto it = images_.find(url);
-  return it == images_.end() ? nullptr : it->second;
+  if (it == images_.end()) return nullptr;
+  recency_.splice(recency_.begin(), recency_, it->second.use);
+  return it->second.image;
 }
 
 void ImageLoading::Cache::setImage(const std::string& url, ImagePtr image) {
   std::lock_guard lock(mutex_);
-  if (image)
-    images_[url] = std::move(image);
-  else
-    images_.erase(url);
+  if (auto it = images_.find(url); it != images_.end()) {
+    total_ -= it->second.cost;
+    recency_.erase(it->second.use);
+    images_.erase(it);
+  }
+  if (!image) return;
+  const std::size_t cost = costOf(*image);
+  if (limit_ != 0 && cost > limit_) return;
+  recency_.push_front(url);
+  images_[url] = Entry{std::move(image), cost, recency_.begin()};
+  total_ += cost;
+  evictLocked();
 }
 
-void ImageLoading::Cache::removeImage(const std::string& url) {
-  std::lock_guard lock(mutex_);
-  images_.erase(url);
+void ImageLoading::Cache::evictLocked() {
+  while (limit_ != 0 && total_ > limit_ && !recency_.empty()) {
+    auto it = images_.find(recency_.back());
+    recency_.pop_back();
+    if (it == images_.end()) continue;
+    total_ -= it->second.cost;
+    images_.erase(it);
+  }
 }
+
+void ImageLoading::Cache::removeImage(const std::string& url) { setImage(url, nullptr); }
 
 void ImageLoading::Cache::clear() {
   std::lock_guard lock(mutex_);
   images_.clear();
+  recency_.clear();
+  total_ = 0;
 }
 
 std::size_t ImageLoading::Cache::count() const {
   std::lock_guard lock(mutex_);
   return images_.size();
+}
+
+std::size_t ImageLoading::Cache::totalCost() const {
+  std::lock_guard lock(mutex_);
+  return total_;
+}
+
+std::size_t ImageLoading::Cache::costLimit() const {
+  std::lock_guard lock(mutex_);
+  return limit_;
+}
+
+void ImageLoading::Cache::setCostLimit(std::size_t limit) {
+  std::lock_guard lock(mutex_);
+  limit_ = limit;
+  evictLocked();
 }
 
 ImageLoading::Cache& ImageLoading::imageViewCache() {

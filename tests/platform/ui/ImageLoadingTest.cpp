@@ -218,3 +218,42 @@ TEST_F(ImageLoadingTest, CacheIsSafeUnderConcurrentUse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageCacheTest, DecodedSizeBoundsTheCacheAndTheLeastRecentlyUsedGoFirst) {
+  ImageLoading::Cache cache;
+  auto image = [](double side) { return Image::solid(ui::Color::blackColor(), {side, side}); };
+  const auto a = image(10), b = image(10), c = image(10);
+  const std::size_t one = ImageLoading::Cache::costOf(*a);
+  ASSERT_GT(one, 0u);
+  EXPECT_EQ(one, std::size_t(a->pixelWidth()) * std::size_t(a->pixelHeight()) * 4);
+  cache.setCostLimit(2 * one);
+  cache.setImage("a", a);
+  cache.setImage("b", b);
+  EXPECT_EQ(cache.totalCost(), 2 * one);
+  EXPECT_EQ(cache.imageForURL("a"), a);  // "a" is now the most recently used
+  cache.setImage("c", c);
+  EXPECT_EQ(cache.imageForURL("b"), nullptr);
+  EXPECT_EQ(cache.imageForURL("a"), a);
+  EXPECT_EQ(cache.imageForURL("c"), c);
+  EXPECT_EQ(cache.totalCost(), 2 * one);
+
+  // Replacing an entry counts its new cost only; an image above the whole limit is not kept.
+  cache.setImage("a", c);
+  EXPECT_EQ(cache.totalCost(), 2 * one);
+  cache.setImage("big", image(40));
+  EXPECT_EQ(cache.imageForURL("big"), nullptr);
+  EXPECT_EQ(cache.count(), 2u);
+
+  // A lower limit evicts at once; removing gives the cost back.
+  cache.setCostLimit(one);
+  EXPECT_EQ(cache.count(), 1u);
+  cache.removeImage("a");
+  cache.removeImage("c");
+  EXPECT_EQ(cache.totalCost(), 0u);
+  EXPECT_EQ(ImageLoading::imageViewCache().costLimit(), ImageLoading::Cache::kDefaultCostLimit);
+  EXPECT_EQ(ImageLoading::buttonCache().costLimit(), ImageLoading::Cache::kDefaultCostLimit);
+}
+
+}  // namespace
