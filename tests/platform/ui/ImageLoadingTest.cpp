@@ -161,6 +161,44 @@ TEST_F(ImageLoadingTest, ANewerRequestSupersedesTheOlderOne) {
   EXPECT_EQ(ImageLoading::pendingRequestCount(), 0u);
 }
 
+TEST_F(ImageLoadingTest, IdenticalRequestsInFlightShareOneDownload) {
+  const std::string url = server_.url("/bg.png");
+  std::vector<std::shared_ptr<ui::ImageView>> views;
+  for (int i = 0; i < 3; ++i) {
+    views.push_back(std::make_shared<ui::ImageView>());
+    ImageLoading::setImageWithURL(views.back(), url);
+  }
+  // One of them turns to another picture before the answer: the others still get theirs.
+  ImageLoading::setImageWithURL(views[2], server_.url("/spin.gif"));
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& v : views)
+      if (!v->image()) return false;
+    return true;
+  }));
+  drain();
+  EXPECT_EQ(views[0]->image(), views[1]->image());
+  EXPECT_EQ(views[2]->image()->frameCount(), Image::fromData(gif_)->frameCount());
+  std::size_t pictureRequests = 0;
+  for (const auto& r : server_.requests())
+    if (r.path == "/bg.png") ++pictureRequests;
+  EXPECT_EQ(pictureRequests, 1u);
+  EXPECT_EQ(ImageLoading::pendingRequestCount(), 0u);
+
+  // When every slot has stopped waiting, nothing is delivered later.
+  server_.stall("GET", "/slow.png");
+  int deliveries = 0;
+  auto a = std::make_shared<ui::ImageView>(), b = std::make_shared<ui::ImageView>();
+  for (const auto& v : {a, b})
+    ImageLoading::setImageWithURLRequest(v, server_.url("/slow.png"), nullptr, [&](const ImagePtr&) { ++deliveries; },
+                                         [&](const net::Error&) { ++deliveries; });
+  ImageLoading::cancelImageRequest(*a);
+  ImageLoading::cancelImageRequest(*b);
+  EXPECT_EQ(ImageLoading::pendingRequestCount(), 0u);
+  server_.release();
+  drain();
+  EXPECT_EQ(deliveries, 0);
+}
+
 TEST_F(ImageLoadingTest, AViewGoneBeforeTheAnswerIsLeftAlone) {
   bool called = false;
   {
