@@ -11,6 +11,7 @@
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/CallLog.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/Application.h"
 
 namespace foundation {
 
@@ -104,6 +105,7 @@ void Config::installAllConfig() {
 void Config::uiConfig() {
   auto& appearance = ui::Appearance::shared();
   appearance.statusBarStyle = ui::StatusBarStyle::LightContent;
+  ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   appearance.navigationBar.titleTextColor = ui::Color::whiteColor();
   appearance.navigationBar.tintColor = ui::Color::whiteColor();
   appearance.tabBar.selectedImageTintColor = ui::Color::whiteColor();
@@ -115,7 +117,7 @@ void Config::logConfig() {
   // Information in green (0, 0.427, 0), errors in red, verbose output in blue; no backgrounds.
   base::log::setLevelColour(base::log::Level::info, "\033[38;2;0;109;0m");
   base::log::setLevelColour(base::log::Level::error, "\033[31m");
-  base::log::setLevelColour(base::log::Level::debug, "\033[34m");
+  base::log::setLevelColour(base::log::Level::verbose, "\033[34m");
   services::CallLog::shared().record("config.logConfig");
 }
 

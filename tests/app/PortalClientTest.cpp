@@ -71,6 +71,9 @@ TEST_P(DemoTemplateTest, ScriptPrintsTheDemoShellAndExits) {
   if (t == 7) {
     EXPECT_NE(r.out.find("shell: side menu, 7 rows"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("SideMenuContainer"), std::string::npos);
+    // The root page stands under the opaque bar, its web view above the bottom bar.
+    EXPECT_NE(r.out.find("RootWebViewController\n          View (0,64,320,504)\n            WebView (0,0,320,460)"),
+              std::string::npos) << r.out;
   } else {
     EXPECT_NE(r.out.find("shell: tab bar"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("tab 0 * "), std::string::npos) << r.out;

@@ -4,12 +4,14 @@
 #include "foundation/Config.h"
 #include "foundation/PushHandling.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/CallLog.h"
 #include "platform/services/PushClient.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/Application.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -104,6 +106,9 @@ TEST_F(ConfigTest, InstallationRunsItsFourStepsInOrder) {
   EXPECT_EQ(services::AnalyticsClient::shared().reportPolicy(), 7);
   auto& appearance = ui::Appearance::shared();
   EXPECT_EQ(appearance.statusBarStyle, ui::StatusBarStyle::LightContent);
+  EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
+  EXPECT_EQ(base::log::levelColour(base::log::Level::verbose), "\033[34m");
+  EXPECT_EQ(base::log::levelColour(base::log::Level::error), "\033[31m");
   EXPECT_EQ(appearance.navigationBar.titleTextColor, ui::Color::whiteColor());
   EXPECT_EQ(appearance.tabBar.selectedImageTintColor, ui::Color::whiteColor());
 }

@@ -59,6 +59,7 @@ Loggers& loggers() {
 
 spdlog::level::level_enum toSpd(Level level) {
   switch (level) {
+    case Level::verbose: return spdlog::level::trace;
     case Level::debug: return spdlog::level::debug;
     case Level::info: return spdlog::level::info;
     case Level::warn: return spdlog::level::warn;
@@ -71,8 +72,23 @@ spdlog::level::level_enum toSpd(Level level) {
 
 spdlog::logger& logger() { return *loggers().logger; }
 
+namespace {
+std::map<Level, std::string>& levelColours() {
+  static std::map<Level, std::string> colours;
+  return colours;
+}
+}  // namespace
+
 void setLevelColour(Level level, const std::string& ansiColour) {
   loggers().console->set_color(toSpd(level), ansiColour);
+  std::lock_guard<std::mutex> lock(captureMutex());
+  levelColours()[level] = ansiColour;
+}
+
+std::string levelColour(Level level) {
+  std::lock_guard<std::mutex> lock(captureMutex());
+  auto it = levelColours().find(level);
+  return it == levelColours().end() ? std::string() : it->second;
 }
 
 Capture::Capture() {

@@ -8,13 +8,19 @@
 
 namespace base::log {
 
-enum class Level { debug, info, warn, error };
+enum class Level { verbose, debug, info, warn, error };
 
 // The process's console logger ("portal"), created on first use.
 spdlog::logger& logger();
 // Sets the console sink's foreground colour for a level (an ANSI colour sequence).
 void setLevelColour(Level level, const std::string& ansiColour);
+// The colour last set for a level; empty when none was set.
+std::string levelColour(Level level);
 
+template <typename... Args>
+void verbose(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+  logger().trace(fmt, std::forward<Args>(args)...);
+}
 template <typename... Args>
 void debug(spdlog::format_string_t<Args...> fmt, Args&&... args) {
   logger().debug(fmt, std::forward<Args>(args)...);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Color.h"
 
@@ -56,7 +57,11 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
   // One-line text for dumps: "space(-12)", "\"title\"", "[Button \"x\"]".
   std::string describe() const;
 
+  // Keeps `object` alive for as long as the item lives (things other layers attach to it).
+  void keepWithItem(std::shared_ptr<const void> object) { kept_.push_back(std::move(object)); }
+
  private:
+  std::vector<std::shared_ptr<const void>> kept_;
   SystemItem systemItem_ = SystemItem::None;
   Style style_ = Style::Plain;
   std::string title_;

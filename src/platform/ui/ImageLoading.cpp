@@ -1,7 +1,10 @@
 #include "platform/ui/ImageLoading.h"
 
 #include <cstdint>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/base/GlobalQueue.h"
 #include "platform/base/Log.h"
@@ -14,17 +17,53 @@ namespace ui {
 
 namespace {
 
+using PendingKey = std::tuple<const void*, int, std::uint32_t>;
+// One download per cache and URL: identical requests in flight wait for the same answer.
+using FlightKey = std::pair<const void*, std::string>;
+using Delivery = std::function<void(ImagePtr, std::optional<net::Error>)>;
+
 // What is in flight for one view slot. Main loop only.
 struct Pending {
   std::uint64_t token = 0;
-  std::shared_ptr<net::HttpOperation> operation;
+  std::optional<FlightKey> flight;
 };
 
-using PendingKey = std::tuple<const void*, int, std::uint32_t>;
+struct Flight {
+  std::uint64_t id = 0;
+  std::shared_ptr<net::HttpOperation> operation;
+  std::vector<std::pair<PendingKey, Delivery>> waiting;
+};
 
 std::map<PendingKey, Pending>& pendingTable() {
   static std::map<PendingKey, Pending> table;
   return table;
+}
+
+std::map<FlightKey, Flight>& flightTable() {
+  static std::map<FlightKey, Flight> table;
+  return table;
+}
+
+// The download `id` under `key` has its answer: every slot still waiting gets it.
+void land(const FlightKey& key, std::uint64_t id, const ImagePtr& image, const std::optional<net::Error>& error) {
+  auto& flights = flightTable();
+  auto it = flights.find(key);
+  if (it == flights.end() || it->second.id != id) return;
+  auto waiting = std::move(it->second.waiting);
+  flights.erase(it);
+  for (auto& [slot, deliver] : waiting) deliver(image, error);
+}
+
+// A slot no longer waits: the download stops when nobody else waits for it.
+void leaveFlight(const FlightKey& key, const PendingKey& slot) {
+  auto& flights = flightTable();
+  auto it = flights.find(key);
+  if (it == flights.end()) return;
+  std::erase_if(it->second.waiting, [&](const auto& w) { return w.first == slot; });
+  if (!it->second.waiting.empty()) return;
+  auto operation = std::move(it->second.operation);
+  flights.erase(it);
+  if (operation) operation->cancel();
 }
 
 std::uint64_t nextToken() {
@@ -46,33 +85,75 @@ net::Error makeError(const std::string& domain, long code, const std::string& me
 
 // --- Cache ----------------------------------------------------------------------------------
 
+std::size_t ImageLoading::Cache::costOf(const Image& image) {
+  std::size_t cost = 0;
+  for (const auto& frame : image.frames())
+    cost += static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4;
+  return cost;
+}
+
 ImagePtr ImageLoading::Cache::imageForURL(const std::string& url) const {
   std::lock_guard lock(mutex_);
   auto it = images_.find(url);
-  return it == images_.end() ? nullptr : it->second;
+  if (it == images_.end()) return nullptr;
+  recency_.splice(recency_.begin(), recency_, it->second.use);
+  return it->second.image;
 }
 
 void ImageLoading::Cache::setImage(const std::string& url, ImagePtr image) {
   std::lock_guard lock(mutex_);
-  if (image)
-    images_[url] = std::move(image);
-  else
-    images_.erase(url);
+  if (auto it = images_.find(url); it != images_.end()) {
+    total_ -= it->second.cost;
+    recency_.erase(it->second.use);
+    images_.erase(it);
+  }
+  if (!image) return;
+  const std::size_t cost = costOf(*image);
+  if (limit_ != 0 && cost > limit_) return;
+  recency_.push_front(url);
+  images_[url] = Entry{std::move(image), cost, recency_.begin()};
+  total_ += cost;
+  evictLocked();
 }
 
-void ImageLoading::Cache::removeImage(const std::string& url) {
-  std::lock_guard lock(mutex_);
-  images_.erase(url);
+void ImageLoading::Cache::evictLocked() {
+  while (limit_ != 0 && total_ > limit_ && !recency_.empty()) {
+    auto it = images_.find(recency_.back());
+    recency_.pop_back();
+    if (it == images_.end()) continue;
+    total_ -= it->second.cost;
+    images_.erase(it);
+  }
 }
+
+void ImageLoading::Cache::removeImage(const std::string& url) { setImage(url, nullptr); }
 
 void ImageLoading::Cache::clear() {
   std::lock_guard lock(mutex_);
   images_.clear();
+  recency_.clear();
+  total_ = 0;
 }
 
 std::size_t ImageLoading::Cache::count() const {
   std::lock_guard lock(mutex_);
   return images_.size();
+}
+
+std::size_t ImageLoading::Cache::totalCost() const {
+  std::lock_guard lock(mutex_);
+  return total_;
+}
+
+std::size_t ImageLoading::Cache::costLimit() const {
+  std::lock_guard lock(mutex_);
+  return limit_;
+}
+
+void ImageLoading::Cache::setCostLimit(std::size_t limit) {
+  std::lock_guard lock(mutex_);
+  limit_ = limit;
+  evictLocked();
 }
 
 ImageLoading::Cache& ImageLoading::imageViewCache() {
@@ -144,9 +225,9 @@ void ImageLoading::cancel(const void* owner, Slot slot, ControlState state) {
   auto& table = pendingTable();
   auto it = table.find(PendingKey{owner, int(slot), state});
   if (it == table.end()) return;
-  auto operation = std::move(it->second.operation);
+  auto flight = std::move(it->second.flight);
   table.erase(it);
-  if (operation) operation->cancel();
+  if (flight) leaveFlight(*flight, PendingKey{owner, int(slot), state});
 }
 
 void ImageLoading::load(Cache& cache, const std::shared_ptr<View>& owner, Slot slot,
@@ -190,7 +271,7 @@ void ImageLoading::load(Cache& cache, const std::shared_ptr<View>& owner, Slot s
     }
   };
 
-  pendingTable()[key] = Pending{token, nullptr};
+  pendingTable()[key] = Pending{token, std::nullopt};
 
   if (url.empty()) {
     base::MainLoop::main().async([deliver, url] {
@@ -200,6 +281,18 @@ void ImageLoading::load(Cache& cache, const std::shared_ptr<View>& owner, Slot s
     return;
   }
 
+  const FlightKey flightKey{&cache, url};
+  pendingTable()[key].flight = flightKey;
+  auto& flights = flightTable();
+  if (auto it = flights.find(flightKey); it != flights.end()) {
+    it->second.waiting.emplace_back(key, deliver);
+    return;
+  }
+  const std::uint64_t flightId = nextToken();
+  Flight& flight = flights[flightKey];
+  flight.id = flightId;
+  flight.waiting.emplace_back(key, deliver);
+
   net::HttpRequest request;
   request.method = "GET";
   request.url = url;
@@ -208,11 +301,11 @@ void ImageLoading::load(Cache& cache, const std::shared_ptr<View>& owner, Slot s
   const double scale = Image::screenScale();
   auto operation = net::HttpClient::send(
       std::move(request),
-      [deliver, url, targetCache, scale](const std::shared_ptr<net::HttpOperation>& op) {
+      [flightKey, flightId, url, targetCache, scale](const std::shared_ptr<net::HttpOperation>& op) {
         if (op->error()) {
           if (!op->error()->isCancelled())
             base::log::debug("image load failed: {} {}", op->error()->domain, op->error()->code);
-          deliver(nullptr, op->error());
+          land(flightKey, flightId, nullptr, op->error());
           return;
         }
         const net::HttpResponse& response = *op->response();
@@ -222,26 +315,26 @@ void ImageLoading::load(Cache& cache, const std::shared_ptr<View>& owner, Slot s
                                  url);
           error.userInfo["statusCode"] = response.status;
           error.response = response;
-          deliver(nullptr, error);
+          land(flightKey, flightId, nullptr, error);
           return;
         }
         // Decoding may take a while for large pictures: keep it off the main loop.
         base::GlobalQueue::shared().async(
-            [deliver, url, targetCache, scale, body = response.body] {
+            [flightKey, flightId, url, targetCache, scale, body = response.body] {
               ImagePtr image = Image::fromData(body, scale);
               if (image) targetCache->setImage(url, image);
-              base::MainLoop::main().async([deliver, image, url] {
+              base::MainLoop::main().async([flightKey, flightId, image, url] {
                 if (image)
-                  deliver(image, std::nullopt);
+                  land(flightKey, flightId, image, std::nullopt);
                 else
-                  deliver(nullptr, makeError(net::kResponseErrorDomain,
-                                             net::kErrorCannotDecodeContentData,
-                                             "answer is not an image", url));
+                  land(flightKey, flightId, nullptr,
+                       makeError(net::kResponseErrorDomain, net::kErrorCannotDecodeContentData,
+                                 "answer is not an image", url));
               });
             });
       });
-  auto it = pendingTable().find(key);
-  if (it != pendingTable().end() && it->second.token == token) it->second.operation = operation;
+  if (auto it = flights.find(flightKey); it != flights.end() && it->second.id == flightId)
+    it->second.operation = operation;
 }
 
 }  // namespace ui

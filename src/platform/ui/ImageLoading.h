@@ -4,6 +4,7 @@
 // block) on the main loop. A newer request for the same view (or button state) supersedes
 // an older one.
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,18 +22,36 @@ class ImageView;
 
 class ImageLoading {
  public:
-  // Decoded images by URL string. Safe from any thread.
+  // Decoded images by URL string, bounded by their decoded size: while the total cost (4 bytes
+  // a pixel, every frame) is above the limit the least recently used images leave; an image
+  // costlier than the whole limit is not kept. 0 means no limit. Safe from any thread.
   class Cache {
    public:
+    static constexpr std::size_t kDefaultCostLimit = 40 * 1024 * 1024;
+
     ImagePtr imageForURL(const std::string& url) const;
     void setImage(const std::string& url, ImagePtr image);  // nullptr removes the entry
     void removeImage(const std::string& url);
     void clear();
     std::size_t count() const;
+    std::size_t totalCost() const;
+    std::size_t costLimit() const;
+    void setCostLimit(std::size_t limit);
+    static std::size_t costOf(const Image& image);
 
    private:
+    struct Entry {
+      ImagePtr image;
+      std::size_t cost = 0;
+      std::list<std::string>::iterator use;  // place in the recency list
+    };
+    void evictLocked();
+
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, ImagePtr> images_;
+    std::unordered_map<std::string, Entry> images_;
+    mutable std::list<std::string> recency_;  // most recently used first
+    std::size_t total_ = 0;
+    std::size_t limit_ = kDefaultCostLimit;
   };
 
   // Called on the main loop. With a success block the caller sets the image itself (so that

@@ -12,6 +12,18 @@ NavigationBar::NavigationBar() {
   setTintColor(look.tintColor);
 }
 
+void NavigationBar::setTranslucent(bool t) {
+  if (t == translucent_) return;
+  translucent_ = t;
+  if (placementChanged_) placementChanged_();
+}
+
+void NavigationBar::setHidden(bool h) {
+  if (h == isHidden()) return;
+  View::setHidden(h);
+  if (placementChanged_) placementChanged_();
+}
+
 std::string NavigationBar::describe() const {
   std::string s = translucent_ ? "translucent" : "opaque";
   if (barImage_) s += " background=" + describeImage(barImage_);

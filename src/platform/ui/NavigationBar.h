@@ -1,6 +1,7 @@
 #pragma once
 // The bar at the top of a navigation controller: its look (the items come from the
 // controllers' navigation items).
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,7 +26,10 @@ class NavigationBar : public View {
   const std::shared_ptr<Image>& shadowImage() const { return shadowImage_; }
   void setShadowImage(std::shared_ptr<Image> image) { shadowImage_ = std::move(image); }
   bool isTranslucent() const { return translucent_; }
-  void setTranslucent(bool t) { translucent_ = t; }
+  void setTranslucent(bool t);
+  void setHidden(bool h) override;
+  // Called when a change of translucency or hiding moves the pages under the bar.
+  void setPlacementChanged(std::function<void()> changed) { placementChanged_ = std::move(changed); }
   const std::optional<Color>& barTintColor() const { return barTintColor_; }
   void setBarTintColor(std::optional<Color> c) { barTintColor_ = c; }
   // Title text attributes: colour and font of the title.
@@ -38,6 +42,7 @@ class NavigationBar : public View {
   std::shared_ptr<Image> barImage_;
   std::shared_ptr<Image> shadowImage_;
   bool translucent_ = true;
+  std::function<void()> placementChanged_;
   std::optional<Color> barTintColor_;
   std::optional<Color> titleColor_;
   std::optional<Font> titleFont_;

@@ -95,6 +95,12 @@ Rect NavigationController::contentFrame() const {
 
 void NavigationController::loadView() {
   setView(std::make_shared<View>(Screen::main().bounds()));
+  // The pages stand under an opaque bar and behind a translucent or hidden one: any change of
+  // the bar lays them out again.
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  bar_->setPlacementChanged([weak] {
+    if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->layoutContent();
+  });
   layoutContent();
 }
 
@@ -108,6 +114,8 @@ void NavigationController::layoutContent() {
     auto page = top->view();
     page->setFrame(contentFrame());
     if (page->superviewPtr() != root.get()) root->insertSubview(page, 0);
+    // What the page holds follows its new bounds now, not at some later layout pass.
+    if (page->needsLayout()) page->layoutIfNeeded();
   }
   if (bar_->superviewPtr() != root.get()) root->addSubview(bar_);
   else root->bringSubviewToFront(bar_);

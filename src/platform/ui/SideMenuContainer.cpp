@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -62,6 +63,8 @@ void SideMenuContainer::install(const std::shared_ptr<ViewController>& child,
   auto childView = child->view();
   childView->setFrame(into->bounds());
   into->addSubview(childView);
+  if (auto* nav = dynamic_cast<NavigationController*>(child.get())) nav->layoutContent();
+  else if (childView->needsLayout()) childView->layoutIfNeeded();
 }
 
 void SideMenuContainer::uninstall(const std::shared_ptr<ViewController>& child) {

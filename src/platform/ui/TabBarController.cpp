@@ -161,6 +161,7 @@ void TabBarController::layoutContent() {
     page->setFrame(contentFrame());
     if (page->superviewPtr() != root.get()) root->insertSubview(page, 0);
     if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc)) nav->layoutContent();
+    else if (page->needsLayout()) page->layoutIfNeeded();
   }
   if (tabBar_->superviewPtr() != root.get()) root->addSubview(tabBar_);
   else root->bringSubviewToFront(tabBar_);

@@ -17,7 +17,8 @@ using Key = std::weak_ptr<const ui::BarButtonItem>;
 
 struct Table {
   std::mutex mutex;
-  std::map<Key, std::shared_ptr<ui::Button>, std::owner_less<Key>> buttons;
+  // The item keeps its button alive; the table only finds it, and lets it go with the item.
+  std::map<Key, std::weak_ptr<ui::Button>, std::owner_less<Key>> buttons;
 };
 
 Table& table() {
@@ -85,7 +86,7 @@ std::shared_ptr<ui::Button> customButton(const ui::BarButtonItem& item) {
   auto& t = table();
   std::lock_guard lock(t.mutex);
   auto it = t.buttons.find(key);
-  return it == t.buttons.end() ? nullptr : it->second;
+  return it == t.buttons.end() ? nullptr : it->second.lock();
 }
 
 void setCustomButton(ui::BarButtonItem& item, const std::shared_ptr<ui::Button>& button) {
@@ -94,7 +95,7 @@ void setCustomButton(ui::BarButtonItem& item, const std::shared_ptr<ui::Button>&
   auto& t = table();
   std::lock_guard lock(t.mutex);
   std::erase_if(t.buttons, [](const auto& e) { return e.first.expired(); });
-  t.buttons.emplace(key, button);
+  if (t.buttons.emplace(key, button).second) item.keepWithItem(button);
 }
 
 }  // namespace shell::bar_button_item_category

@@ -14,6 +14,7 @@ namespace {
 // button; the side table finds it again through weak references.
 struct Holder {
   ActionBlock block;
+  std::uint32_t events = 0;  // the events a handler runs the block for
 };
 
 using Key = std::weak_ptr<const ui::View>;
@@ -52,8 +53,12 @@ void handleWithBlock(ui::Button& button, ActionBlock block, std::uint32_t contro
     }
   }
   holder->block = std::move(block);
+  // One handler per event: registering an event again only replaces the block.
+  const std::uint32_t fresh = controlEvents & ~holder->events;
+  if (fresh == 0) return;
+  holder->events |= fresh;
   // The handler owns the holder; it must not own the button (the button owns the handler).
-  button.addTarget(controlEvents, [holder](ui::Control& sender) {
+  button.addTarget(fresh, [holder](ui::Control& sender) {
     if (auto* b = dynamic_cast<ui::Button*>(&sender)) {
       auto run = holder->block;  // a copy: the block may replace itself while it runs
       if (run) run(*b);

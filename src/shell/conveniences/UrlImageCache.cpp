@@ -1,7 +1,10 @@
 #include "shell/conveniences/UrlImageCache.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/base/GlobalQueue.h"
 #include "platform/base/Log.h"
@@ -15,6 +18,18 @@ namespace {
 
 // A stuck image host must not hold a worker for ever.
 constexpr base::Seconds kDownloadTimeout{30};
+
+// Blocks waiting for a download in flight, by URL: a second request for the same image joins
+// the first one's download instead of starting its own.
+struct Waiting {
+  std::mutex mutex;
+  std::map<std::string, std::vector<ImageBlock>> blocks;
+};
+
+Waiting& waiting() {
+  static Waiting w;
+  return w;
+}
 
 }  // namespace
 
@@ -30,7 +45,15 @@ void imageWithURLString(const std::string& urlString, ImageBlock block) {
     return;
   }
 
-  base::GlobalQueue::shared().async([urlString, scale, block = std::move(block)]() mutable {
+  {
+    auto& w = waiting();
+    std::lock_guard lock(w.mutex);
+    auto [it, first] = w.blocks.try_emplace(urlString);
+    it->second.push_back(std::move(block));
+    if (!first) return;
+  }
+
+  base::GlobalQueue::shared().async([urlString, scale]() {
     ui::ImagePtr image;
     if (auto bytes = net::HttpClient::contentsOfURL(urlString, kDownloadTimeout)) {
       image = ui::Image::fromData(*bytes, scale);
@@ -43,8 +66,18 @@ void imageWithURLString(const std::string& urlString, ImageBlock block) {
     } else {
       base::log::warn("image download failed: {}", urlString);
     }
-    base::MainLoop::main().async([block = std::move(block), image = std::move(image)]() {
-      if (block) block(image);
+    base::MainLoop::main().async([urlString, image = std::move(image)]() {
+      std::vector<ImageBlock> blocks;
+      {
+        auto& w = waiting();
+        std::lock_guard lock(w.mutex);
+        if (auto it = w.blocks.find(urlString); it != w.blocks.end()) {
+          blocks = std::move(it->second);
+          w.blocks.erase(it);
+        }
+      }
+      for (auto& block : blocks)
+        if (block) block(image);
     });
   });
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/IntroPager.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -189,13 +190,15 @@ void AppViewModel::setTabbarItems() {
       auto& cache = store::ObjectCache::shared();
       std::string bytes;
       if (!iconURL.empty()) {
+        // Only an image is an icon: an error page or an empty answer is neither used from the
+        // cache nor kept in it, so a later start fetches again.
+        auto isImage = [](const std::string& data) { return !data.empty() && ui::Image::fromData(data) != nullptr; };
         auto cached = cache.objectForKey(iconURL);
-        // A zero-byte entry is a failed earlier download, not an icon: fetch it again.
-        if (cached && !cached->empty()) {
+        if (cached && isImage(*cached)) {
           bytes = std::move(*cached);
         } else if (auto downloaded = net::HttpClient::contentsOfURL(iconURL, timeout)) {
           bytes = std::move(*downloaded);
-          if (!bytes.empty()) cache.setObjectAsync(iconURL, bytes);
+          if (isImage(bytes)) cache.setObjectAsync(iconURL, bytes);
         }
       }
       // The item goes to its page on the main loop, still inside the group, so it is in place

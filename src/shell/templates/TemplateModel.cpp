@@ -47,9 +47,17 @@ Registry& registry() {
   return r;
 }
 
-// `ismenubg` equal to 0 selects the template's own colours; absent counts as not 0.
+// `ismenubg` equal to the number 0 selects the template's own colours; anything else (absent,
+// a text, a fraction, a boolean) counts as not 0.
 bool usesTemplateColours(const foundation::AppInfoModel* info) {
-  return info && !info->ismenubg().isNil() && info->ismenubg().integerValue() == 0;
+  return info && info->ismenubg().isNumber() && info->ismenubg().doubleValue() == 0;
+}
+
+// Templates coloured from the description alone write the indicator URL to the log.
+bool logsIndicatorURL(long long t) { return t < 1 || t > 6; }
+
+void logIndicatorURL(const foundation::AppInfoModel* info) {
+  base::log::info("menu_select_bg: {}", info ? info->menu_select_bg().description() : std::string());
 }
 
 // Sets the tab bar's selection indicator when the image at the URL arrives, on the controller
@@ -101,6 +109,9 @@ bool TemplateModel::hasCoverTabLook() {
 
 std::shared_ptr<ui::TabBarController> TemplateModel::tabBarControlerTemplate() {
   if (hasCoverTabLook()) {
+    // The template's own controller is made and coloured before the cover look replaces it;
+    // of that work only its log line is seen, so only the log line is kept.
+    if (logsIndicatorURL(templateStype())) logIndicatorURL(foundation::currentAppInfoModel().get());
     auto tabs = std::make_shared<BaseTabBarController>();
     setTints(*tabs, ui::Color::whiteColor());
     tabs->tabBar()->setSelectionIndicatorImage(ui::Image::named("vrk_coverTab"));
@@ -140,7 +151,7 @@ std::shared_ptr<ui::TabBarController> TemplateModel::tabBarControlerTemplate() {
       }
       break;
     default:
-      base::log::info("menu_select_bg: {}", info ? info->menu_select_bg().description() : std::string());
+      logIndicatorURL(info);
       applyDescriptionColours(tabs, info);
       break;
   }

@@ -161,6 +161,44 @@ TEST_F(ImageLoadingTest, ANewerRequestSupersedesTheOlderOne) {
   EXPECT_EQ(ImageLoading::pendingRequestCount(), 0u);
 }
 
+TEST_F(ImageLoadingTest, IdenticalRequestsInFlightShareOneDownload) {
+  const std::string url = server_.url("/bg.png");
+  std::vector<std::shared_ptr<ui::ImageView>> views;
+  for (int i = 0; i < 3; ++i) {
+    views.push_back(std::make_shared<ui::ImageView>());
+    ImageLoading::setImageWithURL(views.back(), url);
+  }
+  // One of them turns to another picture before the answer: the others still get theirs.
+  ImageLoading::setImageWithURL(views[2], server_.url("/spin.gif"));
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& v : views)
+      if (!v->image()) return false;
+    return true;
+  }));
+  drain();
+  EXPECT_EQ(views[0]->image(), views[1]->image());
+  EXPECT_EQ(views[2]->image()->frameCount(), Image::fromData(gif_)->frameCount());
+  std::size_t pictureRequests = 0;
+  for (const auto& r : server_.requests())
+    if (r.path == "/bg.png") ++pictureRequests;
+  EXPECT_EQ(pictureRequests, 1u);
+  EXPECT_EQ(ImageLoading::pendingRequestCount(), 0u);
+
+  // When every slot has stopped waiting, nothing is delivered later.
+  server_.stall("GET", "/slow.png");
+  int deliveries = 0;
+  auto a = std::make_shared<ui::ImageView>(), b = std::make_shared<ui::ImageView>();
+  for (const auto& v : {a, b})
+    ImageLoading::setImageWithURLRequest(v, server_.url("/slow.png"), nullptr, [&](const ImagePtr&) { ++deliveries; },
+                                         [&](const net::Error&) { ++deliveries; });
+  ImageLoading::cancelImageRequest(*a);
+  ImageLoading::cancelImageRequest(*b);
+  EXPECT_EQ(ImageLoading::pendingRequestCount(), 0u);
+  server_.release();
+  drain();
+  EXPECT_EQ(deliveries, 0);
+}
+
 TEST_F(ImageLoadingTest, AViewGoneBeforeTheAnswerIsLeftAlone) {
   bool called = false;
   {
@@ -215,6 +253,45 @@ TEST_F(ImageLoadingTest, CacheIsSafeUnderConcurrentUse) {
   EXPECT_LE(cache.count(), 40u);
   cache.setImage("http://h/x", nullptr);
   EXPECT_EQ(cache.imageForURL("http://h/x"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageCacheTest, DecodedSizeBoundsTheCacheAndTheLeastRecentlyUsedGoFirst) {
+  ImageLoading::Cache cache;
+  auto image = [](double side) { return Image::solid(ui::Color::blackColor(), {side, side}); };
+  const auto a = image(10), b = image(10), c = image(10);
+  const std::size_t one = ImageLoading::Cache::costOf(*a);
+  ASSERT_GT(one, 0u);
+  EXPECT_EQ(one, std::size_t(a->pixelWidth()) * std::size_t(a->pixelHeight()) * 4);
+  cache.setCostLimit(2 * one);
+  cache.setImage("a", a);
+  cache.setImage("b", b);
+  EXPECT_EQ(cache.totalCost(), 2 * one);
+  EXPECT_EQ(cache.imageForURL("a"), a);  // "a" is now the most recently used
+  cache.setImage("c", c);
+  EXPECT_EQ(cache.imageForURL("b"), nullptr);
+  EXPECT_EQ(cache.imageForURL("a"), a);
+  EXPECT_EQ(cache.imageForURL("c"), c);
+  EXPECT_EQ(cache.totalCost(), 2 * one);
+
+  // Replacing an entry counts its new cost only; an image above the whole limit is not kept.
+  cache.setImage("a", c);
+  EXPECT_EQ(cache.totalCost(), 2 * one);
+  cache.setImage("big", image(40));
+  EXPECT_EQ(cache.imageForURL("big"), nullptr);
+  EXPECT_EQ(cache.count(), 2u);
+
+  // A lower limit evicts at once; removing gives the cost back.
+  cache.setCostLimit(one);
+  EXPECT_EQ(cache.count(), 1u);
+  cache.removeImage("a");
+  cache.removeImage("c");
+  EXPECT_EQ(cache.totalCost(), 0u);
+  EXPECT_EQ(ImageLoading::imageViewCache().costLimit(), ImageLoading::Cache::kDefaultCostLimit);
+  EXPECT_EQ(ImageLoading::buttonCache().costLimit(), ImageLoading::Cache::kDefaultCostLimit);
 }
 
 }  // namespace

@@ -59,6 +59,18 @@ TEST_F(BarButtonItemCategoryTest, GivenWidthAndFailedImageKeepTheButtonSize) {
   button->tap();  // no handler: nothing happens
 }
 
+TEST_F(BarButtonItemCategoryTest, TheCustomButtonLivesAsLongAsItsItem) {
+  std::weak_ptr<ui::Button> weak;
+  {
+    auto item = bbi::initCustomRightBarItemWithImageURL("", "分享", 0, std::nullopt, nullptr);
+    weak = bbi::customButton(*item);
+    // Kept by the item even when the item shows another view.
+    item->setCustomView(nullptr);
+    EXPECT_EQ(bbi::customButton(*item), weak.lock());
+  }
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(BarButtonItemCategoryTest, ImageAndTitleItems) {
   int taps = 0;
   auto image = ui::Image::named("ic_all");

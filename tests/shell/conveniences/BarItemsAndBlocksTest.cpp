@@ -94,6 +94,20 @@ TEST_F(BarItemsTest, SecondBlockReplacesTheFirstForEveryRegisteredEvent) {
   EXPECT_EQ(runs, (std::vector<std::string>{"first", "second", "second", "second"}));
 }
 
+TEST_F(BarItemsTest, ABlockRegisteredTwiceForAnEventRunsOnceTheLaterOne) {
+  auto button = ui::Button::create();
+  std::vector<std::string> runs;
+  shell::button_block::handleWithBlock(*button, [&](ui::Button&) { runs.push_back("first"); },
+                                       ui::ControlEventTouchUpInside);
+  shell::button_block::handleWithBlock(*button, [&](ui::Button&) { runs.push_back("second"); },
+                                       ui::ControlEventTouchUpInside | ui::ControlEventTouchDown);
+  button->sendActions(ui::ControlEventTouchUpInside);
+  EXPECT_EQ(runs, std::vector<std::string>{"second"});
+  button->sendActions(ui::ControlEventTouchDown);
+  EXPECT_EQ(runs, (std::vector<std::string>{"second", "second"}));
+  EXPECT_EQ(button->targetCount(ui::ControlEventTouchUpInside), 1u);
+}
+
 TEST_F(BarItemsTest, ButtonWithoutBlockDoesNothingAndBlockDoesNotKeepItsButton) {
   auto plain = ui::Button::create();
   shell::button_block::callActionBlock(*plain);  // no block: nothing happens

@@ -109,7 +109,7 @@ TEST_F(UrlImageCacheTest, BlocklessRequestStillFillsTheCache) {
   EXPECT_EQ(cache().objectForKey(url), png);
 }
 
-TEST_F(UrlImageCacheTest, ConcurrentMissesOfOneUrlEachDownloadAndLeaveTheCacheIntact) {
+TEST_F(UrlImageCacheTest, ConcurrentMissesOfOneUrlShareOneDownloadAndLeaveTheCacheIntact) {
   const auto url = server.url("/icon.png");
   // No answer before every call has looked at the cache: on a loaded machine a quick
   // download would otherwise fill it before a later call, which then hits it.
@@ -135,7 +135,7 @@ TEST_F(UrlImageCacheTest, ConcurrentMissesOfOneUrlEachDownloadAndLeaveTheCacheIn
     EXPECT_EQ(d->calls, 1);
     EXPECT_TRUE(d->image);
   }
-  EXPECT_EQ(server.requestCount(), 4u);
+  EXPECT_EQ(server.requestCount(), 1u) << "the later requests join the one in flight";
   EXPECT_EQ(cache().objectForKey(url), png);
   // And the disk tier holds the same bytes.
   cache().removeAllMemoryObjects();
@@ -143,3 +143,15 @@ TEST_F(UrlImageCacheTest, ConcurrentMissesOfOneUrlEachDownloadAndLeaveTheCacheIn
 }
 
 }  // namespace
+
+TEST_F(UrlImageCacheTest, AFailedDownloadIsNotRememberedOnceItHasLanded) {
+  const auto broken = server.url("/broken.png");
+  auto first = std::make_shared<Delivery>();
+  imageWithURLString(broken, recordInto(first));
+  ASSERT_TRUE(runUntil([&] { return first->calls > 0; }));
+  auto second = std::make_shared<Delivery>();
+  imageWithURLString(broken, recordInto(second));
+  ASSERT_TRUE(runUntil([&] { return second->calls > 0; }));
+  EXPECT_EQ(second->image, nullptr);
+  EXPECT_EQ(server.requestCount(), 2u);
+}

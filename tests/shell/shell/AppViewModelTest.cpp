@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SideMenuContainer.h"
@@ -244,9 +245,9 @@ TEST_F(AppViewModelTest, DescriptionCreatesTheShareManagerOnce) {
   EXPECT_EQ(made, 1);
 }
 
-// Icons: a cached icon is used as it is; a zero-byte entry is a failed download and is
-// fetched again.
-TEST_F(AppViewModelTest, ZeroByteCachedIconIsFetchedAgain) {
+// Icons: a cached icon is used as it is; a zero-byte entry or a cached page that is no image
+// is not an icon and is fetched again.
+TEST_F(AppViewModelTest, ZeroByteOrNonImageCachedIconIsFetchedAgain) {
   configureDemo("1015");
   launch();
   ASSERT_TRUE(runUntilShellComplete());
@@ -255,9 +256,12 @@ TEST_F(AppViewModelTest, ZeroByteCachedIconIsFetchedAgain) {
   ASSERT_GE(all.size(), 2u);
   const std::string kept = *all[0]->icon().text();
   const std::string emptied = *all[1]->icon().text();
+  ASSERT_GE(all.size(), 3u);
+  const std::string paged = *all[2]->icon().text();
   auto& cache = store::ObjectCache::shared();
   ASSERT_TRUE(cache.objectForKey(kept).has_value());
   cache.setObject(emptied, "");
+  cache.setObject(paged, "<html><body>502 Bad Gateway</body></html>");
   cache.removeAllMemoryObjects();
 
   auto& backend = shelltest::demoBackend();
@@ -274,11 +278,15 @@ TEST_F(AppViewModelTest, ZeroByteCachedIconIsFetchedAgain) {
   };
   EXPECT_FALSE(requested(kept));
   EXPECT_TRUE(requested(emptied));
+  EXPECT_TRUE(requested(paged));
   auto tabs = model_->tabBarController()->viewControllers();
   EXPECT_NE(rootPage(tabs[1])->tabBarItem()->image(), nullptr);
-  auto refetched = cache.objectForKey(emptied);
-  ASSERT_TRUE(refetched.has_value());
-  EXPECT_FALSE(refetched->empty());
+  EXPECT_NE(rootPage(tabs[2])->tabBarItem()->image(), nullptr);
+  for (const auto& url : {emptied, paged}) {
+    auto refetched = cache.objectForKey(url);
+    ASSERT_TRUE(refetched.has_value());
+    EXPECT_NE(ui::Image::fromData(*refetched), nullptr) << url;
+  }
 }
 
 // A description served by a server of the test, with icons it controls.
@@ -334,6 +342,8 @@ TEST_F(IconHostTest, MissingOrBrokenIconsLeaveTitlesWithoutImagesAndCacheNothing
     EXPECT_EQ(item->image(), nullptr) << i;
   }
   EXPECT_FALSE(store::ObjectCache::shared().objectForKey(server_.url("/static/icons/missing.png")).has_value());
+  EXPECT_FALSE(store::ObjectCache::shared().objectForKey(server_.url("/static/icons/broken.png")).has_value())
+      << "an answer that is no image is not kept as the icon";
 }
 
 // A description nested 200 000 levels deep once overflowed the stack; it fails as an answer

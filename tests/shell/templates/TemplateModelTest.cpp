@@ -3,6 +3,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/models/ColorHelpers.h"
+#include "platform/base/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarController.h"
@@ -71,7 +72,11 @@ TEST_F(TemplateModelTest, TabBarLookByTemplateAndColourFlag) {
       {3, nullptr, nothing},      {4, 0, {std::nullopt, Indicator::Bottom, false}},
       {4, 1, described},          {4, nullptr, described},    {5, 0, {hex("#8a2121"), Indicator::Bottom, false}},
       {5, 2, described},          {5, nullptr, described},    {6, 0, {hex("#ff9a00"), Indicator::Bottom, false}},
-      {6, 1, described},          {"6", "0", {hex("#ff9a00"), Indicator::Bottom, false}},
+      {6, 1, described},          {"6", 0, {hex("#ff9a00"), Indicator::Bottom, false}},
+      {6, 0.0, {hex("#ff9a00"), Indicator::Bottom, false}},
+      // Only the number 0 is 0: texts, fractions and booleans are not.
+      {6, "0", described},        {5, "abc", described},      {5, 0.5, described},
+      {5, false, described},      {4, "", described},
       {7, 0, described},          {7, 1, described},          {8, 0, described},
       {-3, 1, described},
   };
@@ -107,7 +112,10 @@ TEST_F(TemplateModelTest, CoverTabApplicationGetsTheWhiteLookWhateverTheTemplate
   for (int t : {0, 1, 2, 3, 4, 5, 6, 7}) {
     SCOPED_TRACE(t);
     describeTabs(t, 0);
+    base::log::Capture log;
     auto tabs = TemplateModel::tabBarControlerTemplate();
+    // Templates coloured from the description log the indicator URL before the look is replaced.
+    EXPECT_EQ(log.contains("menu_select_bg: " + server.url("/select.png")), t == 0 || t == 7) << log.joined();
     ASSERT_TRUE(std::dynamic_pointer_cast<shell::BaseTabBarController>(tabs));
     EXPECT_EQ(tabs->tabBar()->selectedImageTintColor(), ui::Color::whiteColor());
     EXPECT_EQ(tabs->tabBar()->tintColor(), ui::Color::whiteColor());
