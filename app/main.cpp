@@ -27,6 +27,7 @@
 #include "platform/ui/Application.h"
 #include "shell/shell/AppViewModel.h"
 #include "shell/more/OverflowScreens.h"
+#include "shell/NativePages.h"
 
 namespace fs = std::filesystem;
 
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
 
   shell::AppViewModel::registerWithAppDelegate();
   shell::overflow_screens::registerAll();
+  shell::native_pages::registerAll();
   member::registerUserScreens();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   auto& application = ui::Application::shared();
