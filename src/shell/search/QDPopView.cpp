@@ -45,7 +45,7 @@ std::shared_ptr<QDPopView> QDPopView::initWithFrame(const ui::Rect& frame) {
 void QDPopView::initUIData() {
   const auto f = frame();
   tableView_ = std::make_shared<ui::TableView>(ui::Rect(2, 2, f.width() - 4, f.height() - 5), ui::TableView::Style::Plain);
-  tableView_->setName("typeList");
+  tableView_->setName("typeTable");
   tableView_->setHidden(true);
   tableView_->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
   tableView_->setTableFooterView(std::make_shared<ui::View>());
