@@ -58,6 +58,20 @@ std::string barItems(const ui::NavigationItem::Items& items) {
   return "[" + out + "]";
 }
 
+// The URL with the value of every "session_id" query field replaced by "***", as the tree
+// dump shows web views: the member's session is never printed.
+std::string maskedURL(const std::string& url) {
+  static const std::string key = "session_id=";
+  std::string out = url;
+  for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+    if (at == 0 || (out[at - 1] != '?' && out[at - 1] != '&')) continue;
+    const std::size_t start = at + key.size();
+    const std::size_t end = out.find_first_of("&#", start);
+    out.replace(start, (end == std::string::npos ? out.size() : end) - start, "***");
+  }
+  return out;
+}
+
 }  // namespace
 
 std::shared_ptr<ui::NavigationController> currentNavigationController(const std::shared_ptr<ui::Window>& window) {
@@ -114,8 +128,10 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
 
   if (auto page = currentWebPage(window)) {
     auto web = page->existingWebView();
-    out += "page: " + page->kind() + " url=" + (web && !web->currentURL().empty() ? web->currentURL()
-                                                 : page->request() ? page->request()->url : std::string("-"));
+    out += "page: " + page->kind() + " url=" +
+           maskedURL(web && !web->currentURL().empty() ? web->currentURL()
+                     : page->request()                ? page->request()->url
+                                                      : std::string("-"));
     out += " title=\"" + (web ? web->title() : std::string()) + "\"\n";
     auto item = page->navigationItem();
     out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +
