@@ -79,12 +79,12 @@ void open(CommandRunner& runner, const Arguments& args) {
     runner.fail(args, "expected a URL");
     return;
   }
-  auto page = currentWebPage(runner.window());
-  if (!page) {
+  auto web = currentWebView(runner.window());
+  if (!web) {
     runner.fail(args, "no web page is showing");
     return;
   }
-  page->webView()->followLink(args.text());
+  web->followLink(args.text());
   runner.settle();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/SideMenuContainer.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "shell/shell/AppViewModel.h"
@@ -75,6 +76,14 @@ std::shared_ptr<shell::UIWebViewController> currentWebPage(const std::shared_ptr
   return std::dynamic_pointer_cast<shell::UIWebViewController>(nav->topViewController());
 }
 
+std::shared_ptr<web::WebView> currentWebView(const std::shared_ptr<ui::Window>& window) {
+  if (auto page = currentWebPage(window)) return page->webView();
+  auto nav = currentNavigationController(window);
+  auto top = nav ? nav->topViewController() : nullptr;
+  if (!top || !top->isViewLoaded()) return nullptr;
+  return ui::Driver::findFirst<web::WebView>(*top->view());
+}
+
 std::string shellReport(const std::shared_ptr<ui::Window>& window) {
   std::string out;
   if (!window) return "no window\n";
@@ -117,6 +126,9 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
     out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +
            "\n";
     out += std::string("  bottom bar: ") + (page->bottomBar() ? page->bottomBar()->kind() : "none") + "\n";
+  } else if (auto web = currentWebView(window)) {
+    // A native page with a web view of its own: its URL, secrets masked.
+    out += "page: " + currentNavigationController(window)->topViewController()->kind() + " url=" + web->describe() + "\n";
   }
   const std::string alerts = ui::dumpAlerts(1);
   if (!alerts.empty()) out += "alerts:\n" + alerts;

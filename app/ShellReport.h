@@ -12,6 +12,9 @@ class Window;
 namespace shell {
 class UIWebViewController;
 }
+namespace web {
+class WebView;
+}
 
 namespace app {
 
@@ -21,5 +24,8 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window);
 std::shared_ptr<ui::NavigationController> currentNavigationController(const std::shared_ptr<ui::Window>& window);
 // The web page the user sees now, or null.
 std::shared_ptr<shell::UIWebViewController> currentWebPage(const std::shared_ptr<ui::Window>& window);
+// The web view of the page the user sees now: a web page's, or the first one shown by a native
+// page (search, messages); null when there is none.
+std::shared_ptr<web::WebView> currentWebView(const std::shared_ptr<ui::Window>& window);
 
 }  // namespace app

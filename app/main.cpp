@@ -30,6 +30,7 @@
 #include "platform/ui/Application.h"
 #include "shell/shell/AppViewModel.h"
 #include "shell/more/OverflowScreens.h"
+#include "shell/NativePages.h"
 
 namespace fs = std::filesystem;
 
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
 
   shell::AppViewModel::registerWithAppDelegate();
   shell::overflow_screens::registerAll();
+  shell::native_pages::registerAll();
   member::registerUserScreens();
   member::registerPay();
   auto delegate = std::make_shared<foundation::AppDelegate>();
