@@ -17,6 +17,9 @@
 #include "foundation/AppDelegate.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
+#include "member/push/PushManager.h"
+#include "member/settings/SettingScreens.h"
+#include "member/share/ShareManager.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
@@ -154,6 +157,9 @@ int main(int argc, char** argv) {
   foundation::Config::reloadShared();
 
   shell::AppViewModel::registerWithAppDelegate();
+  member::setting_screens::registerScreens();
+  member::ShareManager::registerWithShell();
+  member::PushManager::registerWithFoundation();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   auto& application = ui::Application::shared();
   application.setDelegate(delegate);
