@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/CommandGroups.h"
 #include "app/CommandRunner.h"
 #include "demo/src/DemoBackend.h"
 #include "foundation/AppDelegate.h"
@@ -91,10 +92,9 @@ int main(int argc, char** argv) {
   CLI::App cli{
       "portal-client: the portal client, headless. Without options it starts the demo portal backend on "
       "127.0.0.1, launches the application against it, prints the window's tree once the shell is up, "
-      "and then takes commands from standard input (the end of input quits).\n\n"
-      "Commands: tree (what the window shows) | tap-tab N (a tab, or a side-menu row) | open URL (a link "
-      "followed by the current page) | back | press N (a button of the front alert) | wait SECONDS | "
-      "url URL (a URL the system opens the application with) | token HEX (a push device token) | quit"};
+      "and then takes commands from standard input (the end of input quits)."};
+  cli.footer("Commands (one per line; \"double quotes\" keep blanks in one word):\n" +
+             app::command_groups::standardTable().helpText());
   std::string home, configFile, buildConfigFile, bundleDir, script;
   int templateNumber = 0;
   bool serveDemoOnly = false, virtualTime = false;

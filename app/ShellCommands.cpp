@@ -1,0 +1,128 @@
+#include "app/ShellCommands.h"
+
+#include <cstdlib>
+
+#include "app/CommandRunner.h"
+#include "app/ShellReport.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SideMenuContainer.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+#include "shell/shell/LeftTableViewController.h"
+#include "shell/web/UIWebViewController.h"
+
+namespace app::shell_commands {
+
+namespace {
+
+using Arguments = CommandTable::Arguments;
+
+void tree(CommandRunner& runner, const Arguments&) { runner.printTree(); }
+
+void tapTab(CommandRunner& runner, const Arguments& args) {
+  auto index = parseInteger(args.text());
+  if (!index) {
+    runner.fail(args, "expected a tab number, got \"" + args.text() + "\"");
+    return;
+  }
+  auto w = runner.window();
+  auto root = w ? w->rootViewController() : nullptr;
+  if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(root)) {
+    if (*index < 0 || *index >= static_cast<long>(tabs->viewControllers().size())) {
+      runner.fail(args, "no tab " + std::to_string(*index));
+      return;
+    }
+    ui::Driver::tapTab(*tabs, static_cast<int>(*index));
+  } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
+    // In the side-menu shell a "tab" is a menu row: the row's page becomes the content.
+    auto menu = std::dynamic_pointer_cast<shell::LeftTableViewController>(container->leftMenuViewController());
+    if (!menu || *index < 0 || *index >= static_cast<long>(menu->viewControllers().size())) {
+      runner.fail(args, "no menu row " + std::to_string(*index));
+      return;
+    }
+    container->hideMenuViewController();
+    container->setContentViewController(menu->viewControllers()[static_cast<std::size_t>(*index)]);
+  } else {
+    runner.fail(args, "the shell is not up");
+    return;
+  }
+  runner.settle();
+}
+
+void open(CommandRunner& runner, const Arguments& args) {
+  if (args.empty()) {
+    runner.fail(args, "expected a URL");
+    return;
+  }
+  auto page = currentWebPage(runner.window());
+  if (!page) {
+    runner.fail(args, "no web page is showing");
+    return;
+  }
+  page->webView()->followLink(args.text());
+  runner.settle();
+}
+
+void back(CommandRunner& runner, const Arguments& args) {
+  auto nav = currentNavigationController(runner.window());
+  if (!nav || nav->viewControllers().size() < 2 || !ui::Driver::tapBack(*nav)) {
+    runner.fail(args, "nothing to go back to");
+    return;
+  }
+  runner.settle();
+}
+
+void wait(CommandRunner& runner, const Arguments& args) {
+  auto seconds = parseSeconds(args.text());
+  if (!seconds) {
+    runner.fail(args, "expected seconds, got \"" + args.text() + "\"");
+    return;
+  }
+  runner.wait(*seconds);
+}
+
+void url(CommandRunner& runner, const Arguments& args) {
+  if (args.empty()) {
+    runner.fail(args, "expected a URL");
+    return;
+  }
+  bool taken = ui::Application::shared().openURLFromSystem(args.text());
+  runner.out() << "url " << (taken ? "taken" : "not taken") << "\n";
+  runner.settle();
+}
+
+void token(CommandRunner& runner, const Arguments& args) {
+  const std::string& hex = args.text();
+  if (hex.empty() || hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    runner.fail(args, "expected an even number of hexadecimal digits");
+    return;
+  }
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    bytes.push_back(static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
+  ui::Application::shared().deliverDeviceToken(bytes);
+  runner.settle();
+}
+
+void quit(CommandRunner& runner, const Arguments&) { runner.stop(); }
+
+void help(CommandRunner& runner, const Arguments&) { runner.out() << "commands:\n" << runner.table().helpText(); }
+
+}  // namespace
+
+void registerCommands(CommandTable& table) {
+  table.add({"tree", "", "what the window shows; tappable elements are numbered #N", tree});
+  table.add({"tap-tab", "N", "the tab N (from 0), or in the side-menu shell the menu row N", tapTab});
+  table.add({"open", "URL", "a link followed by the current web page", open});
+  table.add({"back", "", "the back button of the current page", back});
+  table.add({"wait", "SECONDS", "let the application run for that long", wait});
+  table.add({"url", "URL", "a URL the system opens the application with", url});
+  table.add({"token", "HEX", "a push device token arrives", token});
+  table.add({"help", "", "this list", help});
+  table.add({"quit", "", "end the run (so does the end of input)", quit});
+  table.add({"exit", "", "the same as quit", quit});
+}
+
+}  // namespace app::shell_commands
