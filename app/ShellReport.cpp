@@ -2,6 +2,7 @@
 
 #include "foundation/AppDelegate.h"
 #include "foundation/models/AppInfoModel.h"
+#include "platform/services/ShareClient.h"
 #include "platform/store/ObjectCache.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/BarButtonItem.h"
@@ -112,6 +113,14 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
     out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +
            "\n";
     out += std::string("  bottom bar: ") + (page->bottomBar() ? page->bottomBar()->kind() : "none") + "\n";
+  } else if (auto nav = currentNavigationController(window); nav && nav->topViewController()) {
+    out += "screen: " + nav->topViewController()->kind() + " title=\"" + nav->topViewController()->title() + "\"\n";
+  }
+  if (auto sheet = services::ShareClient::shared().showingSheet()) {
+    std::string platforms;
+    for (const auto& p : sheet->platforms) platforms += (platforms.empty() ? "" : ", ") + p;
+    out += "share sheet: over " + sheet->controller + " text=\"" + sheet->text + "\" image=" +
+           (sheet->hasImage ? "yes" : "no") + " platforms=[" + platforms + "]\n";
   }
   const std::string alerts = ui::dumpAlerts(1);
   if (!alerts.empty()) out += "alerts:\n" + alerts;
