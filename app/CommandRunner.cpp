@@ -7,6 +7,7 @@
 #include "foundation/AppDelegate.h"
 #include "platform/base/MainLoop.h"
 #include "platform/ui/TreeDump.h"
+#include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 
 namespace app {
@@ -62,6 +63,7 @@ void CommandRunner::wait(double seconds) {
 void CommandRunner::printTree() {
   auto w = window();
   out_ << shellReport(w);
+  out_ << ui::ViewQuery(w).describe();
   out_ << "---\n";
   if (w) out_ << ui::dumpTree(w);
   out_ << std::flush;

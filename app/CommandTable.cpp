@@ -62,9 +62,12 @@ std::string CommandTable::Arguments::rest(std::size_t index) const {
 }
 
 void CommandTable::add(Command command) {
-  auto same = std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == command.name; });
-  if (same != commands_.end()) *same = std::move(command);
-  else commands_.push_back(std::move(command));
+  auto same =
+      std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == command.name; });
+  if (same != commands_.end())
+    *same = std::move(command);
+  else
+    commands_.push_back(std::move(command));
 }
 
 const CommandTable::Command* CommandTable::find(const std::string& name) const {
@@ -74,7 +77,8 @@ const CommandTable::Command* CommandTable::find(const std::string& name) const {
 
 std::string CommandTable::helpText() const {
   std::size_t width = 0;
-  for (const auto& c : commands_) width = std::max(width, c.name.size() + (c.arguments.empty() ? 0 : c.arguments.size() + 1));
+  for (const auto& c : commands_)
+    width = std::max(width, c.name.size() + (c.arguments.empty() ? 0 : c.arguments.size() + 1));
   std::string out;
   for (const auto& c : commands_) {
     std::string head = c.name + (c.arguments.empty() ? "" : " " + c.arguments);

@@ -1,6 +1,5 @@
 #pragma once
-// Commands for the member screens and outside services: push notifications, the share sheet,
-// and the rows, buttons, bar items and fields of the screen on top.
+// Commands for the outside services: a push notification arrives, the share sheet closes.
 #include <optional>
 #include <string>
 

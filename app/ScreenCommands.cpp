@@ -3,21 +3,158 @@
 #include "app/CommandRunner.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/StringPicker.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewQuery.h"
 
 namespace app::screen_commands {
 
 namespace {
 
 using Arguments = CommandTable::Arguments;
+using Element = ui::ViewQuery::Element;
+using Kind = ui::ViewQuery::Kind;
 
-void alert(CommandRunner& runner, const Arguments& args) {
-  auto index = parseInteger(args.text());
-  if (!index) {
-    runner.fail(args, "expected a button number, got \"" + args.text() + "\"");
+std::string quote(const std::string& text) { return "\"" + text + "\""; }
+
+bool isField(const Element& e) { return e.kind == Kind::Field || e.kind == Kind::SearchField; }
+
+// Why a tap was refused: what the element itself shows, else what the driver says.
+std::string refusal(const Element& element) {
+  if (auto reason = ui::ViewQuery::visibleReason(element); !reason.empty()) return reason;
+  return "the touch did not reach it";
+}
+
+// "nothing to tap here" or "buttons here: ..."
+std::string whatIsThere(const ui::ViewQuery& query, const std::function<bool(const Element&)>& accept,
+                        const std::string& plural) {
+  const std::string list = query.labels(accept);
+  return list.empty() ? "no " + plural + " here" : plural + " here: " + list;
+}
+
+void tap(CommandRunner& runner, const Arguments& args) {
+  const std::string target = args.size() == 1 ? args.word(0) : args.text();
+  if (target.empty()) {
+    runner.fail(args, "expected a title, a name or #N");
     return;
   }
-  if (!ui::Driver::pressAlertButton(static_cast<int>(*index))) {
-    runner.fail(args, "no alert button " + std::to_string(*index));
+  ui::ViewQuery query(runner.window());
+  const Element* element = query.find(target);
+  if (!element) {
+    runner.fail(args, "no visible " + quote(target) + " — " + whatIsThere(query, {}, "elements"));
+    return;
+  }
+  if (!ui::ViewQuery::tap(*element)) {
+    runner.fail(args, std::string(ui::ViewQuery::kindName(element->kind)) + " " + ui::ViewQuery::label(*element) +
+                          " refused: " + refusal(*element));
+    return;
+  }
+  runner.settle();
+}
+
+void type(CommandRunner& runner, const Arguments& args) {
+  if (args.empty()) {
+    runner.fail(args, "expected a field (placeholder, name or #N) and the text");
+    return;
+  }
+  const std::string target = args.word(0);
+  const std::string text = args.rest(1);
+  ui::ViewQuery query(runner.window());
+  const Element* element = query.find(target, isField);
+  if (!element) {
+    runner.fail(args, "no visible field " + quote(target) + " — " + whatIsThere(query, isField, "fields"));
+    return;
+  }
+  const long taken = ui::ViewQuery::type(*element, text);
+  if (taken < 0) {
+    runner.fail(args, "field " + ui::ViewQuery::label(*element) + " refused: " + refusal(*element));
+    return;
+  }
+  runner.settle();
+  // A field may refuse characters (a length limit, a filter): say what it holds now.
+  if (auto field = std::dynamic_pointer_cast<ui::TextField>(element->view); field && field->text() != text) {
+    const std::string shown =
+        field->isSecureTextEntry() ? std::string(ui::text::utf16Length(field->text()), '*') : field->text();
+    runner.fail(args, "field " + ui::ViewQuery::label(*element) + " took " + std::to_string(taken) + " of " +
+                          std::to_string(ui::text::characters(text).size()) + " characters; it shows " + quote(shown));
+  }
+}
+
+void key(CommandRunner& runner, const Arguments& args) {
+  const std::string name = args.word(0);
+  if (name != "return" && name != "search" && name != "done" && name != "go" && name != "next") {
+    runner.fail(args, "expected return (the keyboard's return key), got " + quote(args.text()));
+    return;
+  }
+  if (!ui::View::currentFirstResponder()) {
+    runner.fail(args, "no field is being edited (tap a field or type into it first)");
+    return;
+  }
+  if (!ui::ViewQuery::pressReturn()) {
+    runner.fail(args, "the field being edited did not take the return key");
+    return;
+  }
+  runner.settle();
+}
+
+void pick(CommandRunner& runner, const Arguments& args) {
+  auto picker = ui::StringPicker::current();
+  if (!picker) {
+    runner.fail(args, "no picker is showing");
+    return;
+  }
+  const std::string choice = args.text();
+  if (choice == "cancel") {
+    picker->cancel();
+    runner.settle();
+    return;
+  }
+  std::optional<std::size_t> row;
+  if (auto index = parseInteger(choice)) {
+    if (*index >= 0 && static_cast<std::size_t>(*index) < picker->rows().size()) row = static_cast<std::size_t>(*index);
+  } else {
+    const std::string title = args.size() == 1 ? args.word(0) : choice;
+    for (std::size_t i = 0; i < picker->rows().size() && !row; ++i)
+      if (picker->rows()[i] == title) row = i;
+  }
+  if (!row) {
+    std::string rows;
+    for (std::size_t i = 0; i < picker->rows().size(); ++i)
+      rows += (i ? ", " : "") + std::to_string(i) + " " + quote(picker->rows()[i]);
+    runner.fail(args, "no row " + quote(choice) + " — rows: " + (rows.empty() ? "none" : rows) + " (or cancel)");
+    return;
+  }
+  picker->pick(*row);
+  runner.settle();
+}
+
+void alert(CommandRunner& runner, const Arguments& args) {
+  const std::string choice = args.size() == 1 ? args.word(0) : args.text();
+  auto index = parseInteger(choice);
+  if (args.command() == "press" && !index) {
+    runner.fail(args, "expected a button number, got " + quote(choice));
+    return;
+  }
+  auto front = ui::AlertRegistry::shared().frontAlert();
+  std::optional<int> button;
+  if (front && index && *index >= 0 && *index < front->numberOfButtons()) button = static_cast<int>(*index);
+  for (int i = 0; front && !index && !button && i < front->numberOfButtons(); ++i)
+    if (front->buttonTitleAtIndex(i) == choice) button = i;
+  if (!button) {
+    std::string what = index ? "no alert button " + std::to_string(*index) : "no alert button " + quote(choice);
+    if (!front) {
+      what += " — no alert is showing";
+    } else {
+      what += " — buttons:";
+      for (int i = 0; i < front->numberOfButtons(); ++i)
+        what += " " + std::to_string(i) + " " + quote(front->buttonTitleAtIndex(i));
+    }
+    runner.fail(args, what);
+    return;
+  }
+  if (!ui::Driver::pressAlertButton(*button)) {
+    runner.fail(args, "alert button " + std::to_string(*button) + " refused");
     return;
   }
   runner.settle();
@@ -26,8 +163,16 @@ void alert(CommandRunner& runner, const Arguments& args) {
 }  // namespace
 
 void registerCommands(CommandTable& table) {
-  table.add({"alert", "N", "the button N (from 0) of the alert in front", alert});
-  table.add({"press", "N", "the old name of alert", alert});
+  table.add({"tap", "TEXT|#N",
+             "a visible button, bar item, tab, field, checkbox, row or item by its title, placeholder or name, or "
+             "by the number tree shows; a field begins editing",
+             tap});
+  table.add(
+      {"type", "FIELD TEXT", "empty the field (placeholder, name or #N) and type TEXT; no TEXT leaves it empty", type});
+  table.add({"key", "return", "the keyboard's return (search) key for the field being edited", key});
+  table.add({"pick", "N|TEXT|cancel", "the row N (from 0) of the picker, or cancel it", pick});
+  table.add({"alert", "N|TITLE", "the button N (from 0) or with that title of the alert in front", alert});
+  table.add({"press", "N", "the old name of alert N", alert});
 }
 
 }  // namespace app::screen_commands

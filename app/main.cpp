@@ -21,6 +21,7 @@
 #include "member/push/PushManager.h"
 #include "member/settings/SettingScreens.h"
 #include "member/share/ShareManager.h"
+#include "member/UserScreens.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
   member::setting_screens::registerScreens();
   member::ShareManager::registerWithShell();
   member::PushManager::registerWithFoundation();
+  member::registerUserScreens();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   auto& application = ui::Application::shared();
   application.setDelegate(delegate);

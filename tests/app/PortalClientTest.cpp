@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+
+#include "app/CommandGroups.h"
 
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
@@ -106,8 +109,95 @@ TEST_F(PortalClientTest, HelpDocumentsTheOptionsAndCommands) {
   auto r = run("--help");
   EXPECT_EQ(r.status, 0);
   for (const char* word : {"--config", "--build-config", "--bundle", "--template", "--serve-demo", "--script",
-                           "--virtual-time", "--home", "tap-tab", "press", "wait"})
+                           "--virtual-time", "--home"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  // Every command, with its arguments, on a line of its own.
+  const auto table = app::command_groups::standardTable();
+  for (const auto& command : table.commands())
+    EXPECT_NE(r.out.find("\n  " + command.name + (command.arguments.empty() ? "" : " " + command.arguments) + " "),
+              std::string::npos)
+        << command.name << "\n" << r.out;
+  for (const char* name : {"tap", "type", "key", "pick", "alert", "press", "tree", "tap-tab", "wait", "quit"})
+    EXPECT_TRUE(table.find(name)) << name;
+}
+
+// The last tree printed (from its shell line on).
+std::string lastTree(const std::string& out) {
+  const auto at = out.rfind("shell: ");
+  return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+TEST_F(PortalClientTest, TapFindsTabsAndBarItemsByTitleOrByTheNumberTheTreeShows) {
+  // The number tree prints beside the fourth tab...
+  auto first = run("--virtual-time --script " + quoted(script("quit\n")));
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::smatch number;
+  ASSERT_TRUE(std::regex_search(first.out, number, std::regex("tab bar:.*#([0-9]+) \"购物车\""))) << first.out;
+  // ...taps it in a run that starts the same way; then a tab by its title.
+  auto r = run("--virtual-time --script " + quoted(script("tap #" + number[1].str() + "\ntree\ntap 资讯\ntree\n")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("tap:"), std::string::npos) << r.err;
+  const auto afterNumber = r.out.find("shell: ", r.out.find("shell: ") + 1);
+  ASSERT_NE(afterNumber, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("tab 3 * \"购物车\"", afterNumber), std::string::npos) << r.out.substr(afterNumber);
+  EXPECT_NE(lastTree(r.out).find("tab 2 * \"资讯\""), std::string::npos) << lastTree(r.out);
+}
+
+TEST_F(PortalClientTest, TapOnABarItemOpensTheSideMenu) {
+  auto r = run("--virtual-time --template 7 --script " + quoted(script("tap 菜单\ntree\n")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string tree = lastTree(r.out);
+  EXPECT_NE(tree.find("shell: side menu, 7 rows, menu shown"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("screen: LeftTableViewController"), std::string::npos) << tree;
+}
+
+TEST_F(PortalClientTest, AlertsAreAnsweredByNumberTitleOrTap) {
+  const std::string payFailed = "url wxd930ea5d5a258f4f://pay/?ret=-2\n";
+  const std::string loginFailed = "url wxd930ea5d5a258f4f://oauth/?ret=-4\n";
+  auto r = run("--virtual-time --script " +
+               quoted(script(payFailed + loginFailed + "tree\nalert OK\ntree\ntap OK\ntree\n" + payFailed +
+                             "press 0\nalert OK\nalert 5\npress 0\n")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Trees one to three: both alerts with the front one's buttons numbered, then the one behind, then none.
+  std::vector<std::string> trees;
+  for (auto at = r.out.find("shell: "); at != std::string::npos; at = r.out.find("shell: ", at + 1))
+    trees.push_back(r.out.substr(at, r.out.find("---", at) - at));
+  ASSERT_EQ(trees.size(), 4u) << r.out;
+  EXPECT_TRUE(std::regex_search(trees[1], std::regex("alert \"\" \"errcode:-4\": #[0-9]+ \\[0\\] \"OK\"  \\(1 more behind\\)")))
+      << trees[1];
+  EXPECT_TRUE(std::regex_search(trees[2], std::regex("\nalert \"支付结果\" \"支付失败,请稍后再试\": #[0-9]+ \\[0\\] \"OK\"\n")))
+      << trees[2];
+  EXPECT_EQ(trees[2].find("errcode"), std::string::npos) << trees[2];
+  EXPECT_EQ(trees[3].find("alert"), std::string::npos) << trees[3];
+  // press 0 took the third alert; then nothing is left to answer.
+  EXPECT_NE(r.err.find("alert: no alert button \"OK\" — no alert is showing\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("alert: no alert button 5 — no alert is showing\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("press: no alert button 0"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("tap:"), std::string::npos) << r.err;
+}
+
+TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScriptGoesOn) {
+  auto r = run("--virtual-time --script " +
+               quoted(script("tap 登陆\ntype \"请输入 用户名\" 张三\ntype\nkey return\nkey escape\npick 0\ntap\n"
+                             "tap \"未闭合\ntap 资讯\ntree\n")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string lines[] = {
+      "tap: no visible \"登陆\" — elements here: \"菜单\", \"登录\", \"搜索\", \"首页\", \"产品\"",
+      "type: no visible field \"请输入 用户名\" — no fields here\n",
+      "type: expected a field (placeholder, name or #N) and the text\n",
+      "key: no field is being edited",
+      "key: expected return (the keyboard's return key), got \"escape\"\n",
+      "pick: no picker is showing\n",
+      "tap: expected a title, a name or #N\n",
+      "tap: a quote is not closed",
+  };
+  for (const auto& line : lines) EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  // The list of what is there stays on the error's line.
+  const auto listed = r.err.find("tap: no visible");
+  ASSERT_NE(listed, std::string::npos);
+  const std::string first = r.err.substr(listed, r.err.find('\n', listed) - listed);
+  EXPECT_NE(first.find("\"购物车\""), std::string::npos) << first;
+  EXPECT_NE(lastTree(r.out).find("tab 2 * \"资讯\""), std::string::npos) << lastTree(r.out);
 }
 
 }  // namespace

@@ -125,14 +125,30 @@ std::vector<std::string> ShareClient::handledURLs() const {
   return handledURLs_;
 }
 
-void ShareClient::login(const std::string& platform, std::function<void(int)> completion) {
+std::optional<ShareClient::Account> ShareClient::demoAccount(const std::string& platform) {
+  if (platform == "qq") {
+    return Account{"演示QQ会员", "demo-qq-0001", "demo-qq-access-token-0001", "https://example.com/avatar/qq.png"};
+  }
+  if (platform == "wxsession") {
+    return Account{"演示微信会员", "demo-wx-0001", "demo-wx-access-token-0001", "https://example.com/avatar/wx.png"};
+  }
+  return std::nullopt;
+}
+
+void ShareClient::login(const std::string& platform, bool presentInController, const std::string& presenter,
+                        std::function<void(int)> completion) {
   int code = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    loginRequests_.push_back({platform, presentInController, presenter});
+    std::optional<Account> account;
     if (auto it = loginAnswers_.find(platform); it != loginAnswers_.end()) {
       code = it->second.first;
-      if (it->second.second) accounts_[platform] = *it->second.second;
+      account = it->second.second;
+    } else if ((account = demoAccount(platform))) {
+      code = kSuccess;
     }
+    if (account) accounts_[platform] = *account;
   }
   CallLog::shared().record("share.login " + platform);
   if (completion) base::MainLoop::main().async([completion, code] { completion(code); });
@@ -141,6 +157,11 @@ void ShareClient::login(const std::string& platform, std::function<void(int)> co
 void ShareClient::setLoginAnswer(const std::string& platform, int responseCode, std::optional<Account> account) {
   std::lock_guard<std::mutex> lock(mutex_);
   loginAnswers_[platform] = {responseCode, std::move(account)};
+}
+
+std::vector<ShareClient::LoginRequest> ShareClient::loginRequests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return loginRequests_;
 }
 
 std::optional<ShareClient::Account> ShareClient::account(const std::string& platform) const {
@@ -163,6 +184,7 @@ void ShareClient::reset() {
   handledURLs_.clear();
   loginAnswers_.clear();
   accounts_.clear();
+  loginRequests_.clear();
 }
 
 }  // namespace services

@@ -60,11 +60,28 @@ class ShareClient {
   void setURLAnswer(std::function<bool(const std::string& url)> answer);
   std::vector<std::string> handledURLs() const;
 
-  // A platform login ("qq", "wxsession"): the completion gets the response code on the main
-  // loop. Without a prepared answer the login is cancelled (code 0).
-  void login(const std::string& platform, std::function<void(int responseCode)> completion);
+  // One platform login that was started.
+  struct LoginRequest {
+    std::string platform;
+    bool presentedInController = false;
+    std::string presenter;  // what presented the login (a controller's class name)
+  };
+
+  // A platform login ("qq", "wxsession"), its interface presented over `presenter` when
+  // `presentInController` is set; the completion gets the response code on the main loop.
+  // What it answers is prepared with setLoginAnswer; without one, "qq" and "wxsession"
+  // succeed (200) with the demo account of the platform and any other platform is
+  // cancelled (code 0).
+  void login(const std::string& platform, bool presentInController, const std::string& presenter,
+             std::function<void(int responseCode)> completion);
+  // The answer to the next logins of the platform; the account (when given) becomes the
+  // platform's logged-in account as the login is answered.
   void setLoginAnswer(const std::string& platform, int responseCode, std::optional<Account> account);
+  // The logged-in account of a platform, by platform name.
   std::optional<Account> account(const std::string& platform) const;
+  std::vector<LoginRequest> loginRequests() const;
+  // The fixed account the demo answers with ("qq" and "wxsession"); nothing for another name.
+  static std::optional<Account> demoAccount(const std::string& platform);
 
   void reset();
 
@@ -78,6 +95,7 @@ class ShareClient {
   std::vector<std::string> handledURLs_;
   std::map<std::string, std::pair<int, std::optional<Account>>> loginAnswers_;
   std::map<std::string, Account> accounts_;
+  std::vector<LoginRequest> loginRequests_;
 };
 
 // "scheme://host" of a URL, as the call log records it (queries may carry tokens).

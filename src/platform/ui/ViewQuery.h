@@ -1,0 +1,110 @@
+#pragma once
+// What a person sees on a window now: the top screen (the front-most presented or pushed
+// controller) with its navigation bar and the tab bar under it, the overlays on the window,
+// the string picker and the front alert. Lists every element a finger could touch, numbered
+// from 1 in the order describe() prints them, finds elements by title, placeholder or view
+// name (front layers first), and touches them through the Driver.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/IndexPath.h"
+
+namespace ui {
+
+class BarButtonItem;
+class CollectionView;
+class NavigationController;
+class TabBarController;
+class TableView;
+class View;
+class ViewController;
+class Window;
+
+class ViewQuery {
+ public:
+  enum class Kind {
+    Back,     // the navigation bar's back button
+    BarItem,  // a navigation bar item
+    Tab,      // a tab of the tab bar
+    Button,
+    Field,        // a text field
+    SearchField,  // a search bar
+    Checkbox,
+    Switch,
+    Segment,      // one segment of a segmented control
+    Control,      // any other control
+    Row,          // a table row
+    Item,         // a collection item
+    AlertButton,  // a button of the front alert
+  };
+  // Layers, back to front; look-ups search the front ones first.
+  enum class Layer { Screen = 0, Overlay = 1, Alert = 2 };
+
+  struct Element {
+    int number = 0;  // as tree prints it: #1, #2, ...
+    Kind kind = Kind::Control;
+    Layer layer = Layer::Screen;
+    std::string title;  // the title, a field's placeholder, a row's text
+    std::string name;   // the view's name (outlet name), if any
+    bool enabled = true;
+    // What a tap goes to, by kind.
+    std::shared_ptr<View> view;  // controls, fields, search bars, cells
+    std::shared_ptr<BarButtonItem> item;
+    std::shared_ptr<NavigationController> navigation;
+    std::shared_ptr<TabBarController> tabs;
+    std::shared_ptr<TableView> table;
+    std::shared_ptr<CollectionView> collection;
+    IndexPath path;
+    int index = 0;  // tab, segment or alert button index
+  };
+
+  explicit ViewQuery(const std::shared_ptr<Window>& window);
+
+  // The controller whose screen is in front (empty without a window or root).
+  const std::shared_ptr<ViewController>& topController() const { return top_; }
+  const std::vector<Element>& elements() const { return elements_; }
+
+  // The element numbered `number`, or null.
+  const Element* byNumber(int number) const;
+  // The front-most element whose title or name is `text` ("#N" is a number, "#name" a name),
+  // among those `accept` takes (all when empty); null when there is none.
+  const Element* find(const std::string& text, const std::function<bool(const Element&)>& accept = {}) const;
+
+  // The screen as a person reads it, one element or text per line.
+  std::string describe() const;
+
+  // How messages name an element: its title in quotes, its name, or both.
+  static std::string label(const Element& element);
+  // The labels of the elements `accept` takes, front layers first, comma separated and cut
+  // short after `limit` of them.
+  std::string labels(const std::function<bool(const Element&)>& accept = {}, std::size_t limit = 24) const;
+  static const char* kindName(Kind kind);
+
+  // A person's tap on the element; a text field or search bar begins editing. False when the
+  // tap is refused.
+  static bool tap(const Element& element);
+  // Empties a text field or search bar and types `text` into it, as a person would after a
+  // tap. Returns the number of characters the field took (a delegate may refuse some), or -1
+  // when the element is no field or the tap is refused.
+  static long type(const Element& element, const std::string& text);
+  // The keyboard's return (or search) key for the field being edited; false when no field is
+  // being edited or it refuses.
+  static bool pressReturn();
+  // A short reason a tap on the element cannot be made, from what the element shows (disabled,
+  // hidden); empty when nothing shows a reason.
+  static std::string visibleReason(const Element& element);
+
+ private:
+  class Walker;
+  friend class Walker;
+
+  void collect(const std::shared_ptr<Window>& window);
+
+  std::shared_ptr<ViewController> top_;
+  std::vector<Element> elements_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace ui
