@@ -7,7 +7,12 @@
 
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
+#include "member/UserScreens.h"
+#include "member/login/UserLoginViewController.h"
 #include "member/settings/TestSettingTableViewController.h"
+#include "platform/base/Bundle.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/SceneRegistry.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/BarButtonItem.h"
@@ -159,6 +164,24 @@ TEST_F(EnvironmentScreenTest, ATapOnTheIdRowIsNoEnvironment) {
   done();
   ASSERT_TRUE(ui::Driver::pressAlertButton("确定"));
   EXPECT_EQ(cached()["host"], roots[1]);
+}
+
+TEST_F(EnvironmentScreenTest, TheLoginScreensTestSettingButtonOpensIt) {
+  ui::SceneRegistry::shared().reset();
+  member::registerUserScreens();
+  auto login = member::UserLoginViewController::init();
+  ASSERT_TRUE(login);
+  auto navigation = std::make_shared<ui::NavigationController>(login);
+  login->view();
+  const std::string version = base::Bundle::main().shortVersionString();
+  EXPECT_FALSE(ui::Driver::findButton(*login->view(), version)) << "only testSetting adds the button";
+  login->testSetting();
+  auto button = ui::Driver::findButton(*login->view(), version);
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->frame(), (ui::Rect{10, 436, 300, 44}));
+  ASSERT_TRUE(ui::Driver::tap(button));
+  EXPECT_EQ(navigation->topViewController()->kind(), "TestSettingTableViewController");
+  ui::SceneRegistry::shared().reset();
 }
 
 }  // namespace
