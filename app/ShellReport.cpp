@@ -113,8 +113,6 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
     out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +
            "\n";
     out += std::string("  bottom bar: ") + (page->bottomBar() ? page->bottomBar()->kind() : "none") + "\n";
-  } else if (auto nav = currentNavigationController(window); nav && nav->topViewController()) {
-    out += "screen: " + nav->topViewController()->kind() + " title=\"" + nav->topViewController()->title() + "\"\n";
   }
   if (auto sheet = services::ShareClient::shared().showingSheet()) {
     std::string platforms;

@@ -95,6 +95,7 @@ std::shared_ptr<SettingViewController> SettingViewController::init() {
   auto screen = std::dynamic_pointer_cast<SettingViewController>(
       ui::SceneRegistry::shared().instantiate(kStoryboard, kScene));
   if (!screen) screen = std::make_shared<SettingViewController>();
+  screen->setTitle("设置");
   screen->tableView()->setBackgroundColor(ui::Color::white(0.91));
   return screen;
 }
