@@ -28,6 +28,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SceneRegistry.h"
 #include "shell/controls/ControlsTestFixture.h"
+#include "support/TestHttpServer.h"
 #include "shell/web/LevelOneViewController.h"
 
 namespace {
@@ -210,6 +211,22 @@ TEST_F(SettingTest, RefusedLogoutShowsTheMessageAndKeepsTheButton) {
       if (hud->text() == "缺少session_id") return true;
     return false;
   }));
+  EXPECT_FALSE(button->isHidden());
+  EXPECT_TRUE(logouts.empty());
+  EXPECT_TRUE(foundation::UserController::isLogin());
+}
+
+TEST_F(SettingTest, FailedLogoutRequestOnlyDismissesTheOverlay) {
+  logIn("S-demo");
+  auto screen = open();
+  // Nobody listens on this root: the request fails in transport.
+  foundation::Config::sharedConfig().setHostURL("http://127.0.0.1:" +
+                                                std::to_string(testsupport::TestHttpServer::unusedPort()) + "/");
+  foundation::AppHTTPManager::resetSharedManager();
+  auto button = screen->logoutButtonControl();
+  ASSERT_TRUE(ui::Driver::tap(button));
+  EXPECT_FALSE(huds(*screen).empty()) << "the overlay shows while the request is out";
+  ASSERT_TRUE(runUntil([&] { return huds(*screen).empty(); }));
   EXPECT_FALSE(button->isHidden());
   EXPECT_TRUE(logouts.empty());
   EXPECT_TRUE(foundation::UserController::isLogin());
