@@ -27,6 +27,7 @@ CommandRunner::CommandRunner(Settings settings, CommandTable table, std::ostream
     : settings_(settings), table_(std::move(table)), out_(out), err_(err) {}
 
 std::shared_ptr<ui::Window> CommandRunner::window() const {
+  if (settings_.window) return settings_.window();
   auto delegate = foundation::AppDelegate::shared();
   return delegate ? delegate->window() : nullptr;
 }
@@ -41,7 +42,11 @@ void CommandRunner::fail(const CommandTable::Arguments& arguments, const std::st
 void CommandRunner::settle() {
   auto& loop = base::MainLoop::main();
   if (settings_.virtualTime) {
-    loop.runUntilIdle(base::Seconds(kSettleLimit), true);
+    // As in real time, only short timers (animations) run out: a toast is still up after the
+    // command that showed it, and `wait` lets longer delays pass.
+    loop.runUntilIdle(base::Seconds(kSettleLimit));
+    loop.advance(base::Seconds(kShortTimers));
+    loop.runUntilIdle(base::Seconds(kSettleLimit));
     return;
   }
   loop.runUntilIdle(base::Seconds(kSettleLimit));

@@ -2,6 +2,7 @@
 // Runs the program's commands, one per line, from a script or the terminal. The commands are
 // the rows of a CommandTable (see CommandGroups.h for the standard ones). An unknown command or
 // a bad argument writes a one-line error and the next command runs.
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -20,6 +21,8 @@ class CommandRunner {
   struct Settings {
     bool virtualTime = false;
     bool prompt = false;  // write "> " before each command (a terminal)
+    // The window the commands act on; empty: the application delegate's.
+    std::function<std::shared_ptr<ui::Window>()> window;
   };
   // With the standard commands.
   CommandRunner(Settings settings, std::ostream& out, std::ostream& err);
@@ -37,8 +40,8 @@ class CommandRunner {
   void fail(const CommandTable::Arguments& arguments, const std::string& message);
   // Ends the run after the current command.
   void stop() { stopped_ = true; }
-  // Lets the application do what it has to do now: posted work, requests, and (in virtual
-  // time) every pending timer; in real time a short pause for short timers.
+  // Lets the application do what it has to do now: posted work, requests, and half a second
+  // of its clock for short timers (animations); longer delays need `wait`.
   void settle();
   // Waits `seconds` (of the loop's clock) while the application runs.
   void wait(double seconds);

@@ -67,6 +67,11 @@ void type(CommandRunner& runner, const Arguments& args) {
     return;
   }
   const long taken = ui::ViewQuery::type(*element, text);
+  if (taken == ui::ViewQuery::kNotEditable) {
+    runner.settle();
+    runner.fail(args, "field " + ui::ViewQuery::label(*element) + " does not begin editing (tap it to see what it does)");
+    return;
+  }
   if (taken < 0) {
     runner.fail(args, "field " + ui::ViewQuery::label(*element) + " refused: " + refusal(*element));
     return;

@@ -21,6 +21,23 @@ using Arguments = CommandTable::Arguments;
 
 void tree(CommandRunner& runner, const Arguments&) { runner.printTree(); }
 
+void swipe(CommandRunner& runner, const Arguments& args) {
+  ui::SwipeDirection direction;
+  if (args.text() == "left") {
+    direction = ui::SwipeDirection::Left;
+  } else if (args.text() == "right") {
+    direction = ui::SwipeDirection::Right;
+  } else {
+    runner.fail(args, "expected left or right, got \"" + args.text() + "\"");
+    return;
+  }
+  if (!ui::Driver::swipe(direction)) {
+    runner.fail(args, ui::Driver::lastRefusal());
+    return;
+  }
+  runner.settle();
+}
+
 void tapTab(CommandRunner& runner, const Arguments& args) {
   auto index = parseInteger(args.text());
   if (!index) {
@@ -34,7 +51,10 @@ void tapTab(CommandRunner& runner, const Arguments& args) {
       runner.fail(args, "no tab " + std::to_string(*index));
       return;
     }
-    ui::Driver::tapTab(*tabs, static_cast<int>(*index));
+    if (!ui::Driver::tapTab(*tabs, static_cast<int>(*index))) {
+      runner.fail(args, ui::Driver::lastRefusal());
+      return;
+    }
   } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
     // In the side-menu shell a "tab" is a menu row: the row's page becomes the content.
     auto menu = std::dynamic_pointer_cast<shell::LeftTableViewController>(container->leftMenuViewController());
@@ -115,6 +135,7 @@ void help(CommandRunner& runner, const Arguments&) { runner.out() << "commands:\
 void registerCommands(CommandTable& table) {
   table.add({"tree", "", "what the window shows; tappable elements are numbered #N", tree});
   table.add({"tap-tab", "N", "the tab N (from 0), or in the side-menu shell the menu row N", tapTab});
+  table.add({"swipe", "left|right", "a swipe across the intro pages", swipe});
   table.add({"open", "URL", "a link followed by the current web page", open});
   table.add({"back", "", "the back button of the current page", back});
   table.add({"wait", "SECONDS", "let the application run for that long", wait});

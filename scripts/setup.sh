@@ -9,6 +9,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev liburiparser-dev
   libspdlog-dev libfmt-dev libstb-dev duktape-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang llvm
 )
 
 missing=()

@@ -8,6 +8,8 @@ if [ "${SANITIZE:-0}" = "1" ]; then
   export BUILD_DIR="${BUILD_DIR:-$root/build-asan}"
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  # clang builds the sanitizer pass, so that the fuzz targets link into it.
+  if command -v clang++ >/dev/null; then export CC="${CC:-clang}" CXX="${CXX:-clang++}"; fi
   "$root/scripts/build.sh" -DPORTAL_SANITIZE=ON -DPORTAL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 else
   export BUILD_DIR="${BUILD_DIR:-$root/build}"

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include "demo/http/HttpServer.h"
 #include "demo/src/Frame.h"
 #include "demo/src/PageRenderer.h"
 #include "demo/src/Png.h"
@@ -123,21 +124,16 @@ int DemoBackend::start() {
   if (options_.host != kServeHost) {
     throw std::invalid_argument("the demo backend serves on 127.0.0.1 only");
   }
-  auto server = std::make_unique<httplib::Server>();
-  // Idle keep-alive connections would hold stop() for their whole time-out.
-  server->set_keep_alive_timeout(0);
+  auto server = std::make_unique<HttpServer>();
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   server->Get(".*", handler);
   server->Post(".*", handler);
-  int port = options_.port == 0 ? server->bind_to_any_port(options_.host)
-                                : (server->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-  if (port <= 0) throw std::runtime_error("the demo backend cannot bind its port");
-  port_ = port;
+  try {
+    port_ = server->start(options_.host, options_.port);
+  } catch (const std::runtime_error&) {
+    throw std::runtime_error("the demo backend cannot bind its port");
+  }
   server_ = std::move(server);
-  thread_ = std::thread([s = server_.get()] { s->listen_after_bind(); });
-  // A stop() that comes before the accept loop is running would be lost and leave the loop
-  // blocked for ever; connections made meanwhile wait in the listen backlog.
-  while (!server_->is_running()) std::this_thread::yield();
   base::log::debug("demo backend serving at {}", rootURL());
   return port_;
 }
@@ -145,11 +141,10 @@ int DemoBackend::start() {
 void DemoBackend::stop() {
   if (!server_) return;
   server_->stop();
-  if (thread_.joinable()) thread_.join();
   server_.reset();
 }
 
-bool DemoBackend::running() const { return server_ && server_->is_running(); }
+bool DemoBackend::running() const { return server_ && server_->running(); }
 
 std::string DemoBackend::rootURL() const {
   return std::string("http://") + kServeHost + ":" + std::to_string(port_) + "/";

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "demo/src/MemberStore.h"
@@ -18,13 +17,13 @@ namespace base {
 class Clock;
 }
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
 
 namespace demo {
 
+class HttpServer;
 class PortalFixtures;
 class PageRenderer;
 class WeChatPayDesk;
@@ -109,8 +108,7 @@ class DemoBackend {
   std::unique_ptr<PageRenderer> pages_;
   std::unique_ptr<WeChatPayDesk> payDesk_;
   std::unique_ptr<MemberStore> members_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  std::unique_ptr<HttpServer> server_;
   int port_ = 0;
 
   mutable std::mutex mutex_;

@@ -80,15 +80,35 @@ TEST_P(DemoTemplateTest, ScriptPrintsTheDemoShellAndExits) {
 INSTANTIATE_TEST_SUITE_P(Templates, DemoTemplateTest, ::testing::Range(1, 8));
 
 TEST_F(PortalClientTest, BadCommandsGetAnErrorLineAndTheEndOfInputQuits) {
-  auto r = run("--virtual-time --script -", "bogus\ntap-tab x\ntap-tab 9\nwait soon\npress 2\ntap-tab 1\ntree\n");
+  auto r = run("--virtual-time --script -",
+               "bogus\ntap-tab x\ntap-tab 9\nwait soon\npress 2\nswipe up\n"
+               "swipe left\nswipe left\nswipe left\nwait 0.3\ntap-tab 1\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* line : {"unknown command \"bogus\"", "tap-tab: expected a tab number", "tap-tab: no tab 9",
-                           "wait: expected seconds", "press: no alert button 2"})
+                           "wait: expected seconds", "press: no alert button 2",
+                           "swipe: expected left or right, got \"up\""})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
   // The last tree shows the second tab selected.
   const auto last = r.out.rfind("shell: tab bar");
   ASSERT_NE(last, std::string::npos);
   EXPECT_NE(r.out.find("tab 1 * ", last), std::string::npos) << r.out.substr(last);
+}
+
+TEST_F(PortalClientTest, AFirstStartsIntroPagesCoverTheTabsUntilPagedThrough) {
+  auto r = run("--virtual-time --template 1 --script -",
+               "tap-tab 1\nswipe right\nswipe left\ntree\nswipe left\ntree\nswipe left\nswipe left\ntap-tab 2\ntree\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("tap-tab: refused: tab 1 is covered by the intro pages"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("swipe: refused: the intro pages are on their first page"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("swipe: refused: there is nothing to swipe"), std::string::npos) << r.err;
+  // Each swipe moves one page; past the last one the pages fade away and the tabs take taps.
+  const auto second = r.out.find("IntroPager (0,0,320,568) pages=3 page=2");
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("IntroPager (0,0,320,568) pages=3 page=3", second), std::string::npos) << r.out;
+  const auto last = r.out.rfind("shell: tab bar");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(r.out.find("IntroPager", last), std::string::npos) << r.out.substr(last);
+  EXPECT_NE(r.out.find("tab 2 * ", last), std::string::npos) << r.out.substr(last);
 }
 
 TEST_F(PortalClientTest, UnreachableBackendKeepsThePlaceholderAndFails) {
@@ -198,6 +218,46 @@ TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScr
   const std::string first = r.err.substr(listed, r.err.find('\n', listed) - listed);
   EXPECT_NE(first.find("\"购物车\""), std::string::npos) << first;
   EXPECT_NE(lastTree(r.out).find("tab 2 * \"资讯\""), std::string::npos) << lastTree(r.out);
+}
+
+TEST_F(PortalClientTest, TheLoginAndRegistrationScreensAreDrivenLikeAPersonWould) {
+  auto r = run("--virtual-time --script " + quoted(script("tap 登录\n"
+                                                          "type nameTextField demo\n"
+                                                          "type 请输入密码 wrongpass\n"
+                                                          "tap loginButton\n"
+                                                          "tree\n"
+                                                          "wait 2\n"
+                                                          "tree\n"
+                                                          "tap 注册\n"
+                                                          "tap questionTextField\n"
+                                                          "tree\n"
+                                                          "pick 1\n"
+                                                          "tap checkBox\n"
+                                                          "tree\n")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> screens;
+  for (auto at = r.out.find("\nscreen: "); at != std::string::npos; at = r.out.find("\nscreen: ", at + 1))
+    screens.push_back(r.out.substr(at + 1, r.out.find("\n---", at) - at));
+  ASSERT_EQ(screens.size(), 5u) << r.out;
+  // The backend's answer as a toast, still up after the tap and gone 2 s later.
+  EXPECT_NE(screens[1].find("screen: UserLoginViewController"), std::string::npos) << screens[1];
+  EXPECT_NE(screens[1].find("field nameTextField placeholder=\"请输入用户名\" text=\"demo\"\n"), std::string::npos)
+      << screens[1];
+  EXPECT_NE(screens[1].find("text=\"*********\" secure"), std::string::npos) << screens[1];
+  EXPECT_NE(screens[1].find("\n  toast \""), std::string::npos) << screens[1];
+  EXPECT_EQ(screens[2].find("toast"), std::string::npos) << screens[2];
+  // A tap on the question field shows the picker; its row lands in the field.
+  EXPECT_NE(screens[3].find("\npicker: [0] "), std::string::npos) << screens[3];
+  EXPECT_NE(screens[4].find("screen: UserRegisterViewController"), std::string::npos) << screens[4];
+  EXPECT_EQ(screens[4].find("picker"), std::string::npos) << screens[4];
+  EXPECT_TRUE(std::regex_search(screens[4], std::regex("field questionTextField placeholder=\"[^\"]+\" text=\"[^\"]+\"")))
+      << screens[4];
+  EXPECT_NE(screens[4].find("checkbox checkBox [ ]"), std::string::npos) << screens[4];
+  EXPECT_EQ(r.err.find("tap:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("type:"), std::string::npos) << r.err;
+  // The typed password is nowhere in what the program printed.
+  EXPECT_EQ(r.out.find("wrongpass"), std::string::npos);
+  EXPECT_EQ(r.err.find("wrongpass"), std::string::npos);
 }
 
 }  // namespace

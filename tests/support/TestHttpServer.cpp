@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include "demo/http/HttpServer.h"
 #include "platform/base/MainLoop.h"
 
 namespace testsupport {
@@ -75,7 +76,7 @@ std::optional<std::string> RecordedRequest::queryValue(const std::string& key) c
   return found;
 }
 
-TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
+TestHttpServer::TestHttpServer() : server_(std::make_unique<demo::HttpServer>()) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
@@ -83,22 +84,13 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
   server_->Delete(".*", handler);
   server_->Patch(".*", handler);
   server_->Options(".*", handler);
-  // No lingering keep-alive connections: they would hold the destructor for their time-out.
-  server_->set_keep_alive_timeout(0);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("test HTTP server could not bind 127.0.0.1");
-  thread_ = std::thread([this] {
-    server_->listen_after_bind();
-    finished_ = true;
-  });
+  port_ = server_->start("127.0.0.1");
 }
 
 TestHttpServer::~TestHttpServer() {
+  // Stalled handlers end first; the server then closes every connection at once.
   release();
-  // stop() is a no-op until the accept loop runs; wait for it so the join cannot hang.
-  while (!server_->is_running() && !finished_) std::this_thread::yield();
   server_->stop();
-  if (thread_.joinable()) thread_.join();
 }
 
 std::string TestHttpServer::url(const std::string& path) const {

@@ -1,7 +1,6 @@
 #pragma once
-// A real HTTP server on 127.0.0.1 (random port, own thread) for tests: handlers per method
+// A real HTTP server on 127.0.0.1 (random port, threads of its own) for tests: handlers per method
 // and path, and a record of every request it received. Thread-safe.
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -9,15 +8,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
+namespace demo {
+class HttpServer;
+}
 
 namespace testsupport {
 
@@ -72,9 +72,7 @@ class TestHttpServer {
  private:
   void dispatch(const httplib::Request& req, httplib::Response& res);
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  std::atomic<bool> finished_{false};
+  std::unique_ptr<demo::HttpServer> server_;
   int port_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable released_;

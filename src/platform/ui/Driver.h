@@ -1,6 +1,13 @@
 #pragma once
-// What a user does, for tests and the program: taps, typing, selection, alert presses, and
-// look-ups of views by text or name. Every action answers whether it could be done.
+// What a person does, for tests and the program: taps, typing, selection, alert presses, picker
+// choices, swipes, and look-ups of views by text or name. Every action answers whether it could
+// be done; a refused one leaves its reason in lastRefusal().
+//
+// A touch reaches a view only as it would reach it on a screen: the view is in the key window
+// (or is an item shown by a navigation bar there), it and every ancestor are shown (not hidden,
+// alpha above 0.01) and take touches, a control is enabled, no later sibling of it or of an
+// ancestor that takes touches lies over it (a progress overlay by its interaction type), and no
+// alert or picker sheet is showing: those take every touch themselves.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,8 +27,16 @@ class TableView;
 class TextField;
 class View;
 
+enum class SwipeDirection { Left, Right };
+
 class Driver {
  public:
+  // Why the last refused action was refused, one line ("refused: an alert "提示" is showing");
+  // empty after an action that was done.
+  static const std::string& lastRefusal();
+  // Why a person could not touch `view` now; empty when they could.
+  static std::string refusalFor(const View& view);
+
   // Touch down and up inside on a tappable control.
   static bool tap(Control& control);
   static bool tap(const std::shared_ptr<Control>& control);
@@ -40,6 +55,12 @@ class Driver {
   // A button of the front alert, by index or title.
   static bool pressAlertButton(int index);
   static bool pressAlertButton(const std::string& title);
+  // The showing picker sheet: turn to `row` and press "done", or press "cancel".
+  static bool choosePickerRow(std::size_t row);
+  static bool cancelPicker();
+  // A swipe across the front intro pager: left shows the next page (past the last page the
+  // pager fades out and goes), right the previous one.
+  static bool swipe(SwipeDirection direction);
 
   // Look-ups, depth first, visible views only.
   static std::shared_ptr<Button> findButton(View& root, const std::string& title);

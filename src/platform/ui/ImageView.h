@@ -11,8 +11,10 @@ class Image;
 
 class ImageView : public View {
  public:
-  using View::View;
-  explicit ImageView(std::shared_ptr<Image> image) : image_(std::move(image)) {}
+  // Like the platform's, it takes no touches unless told to: touches go to the views beneath.
+  ImageView() { setUserInteractionEnabled(false); }
+  explicit ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
+  explicit ImageView(std::shared_ptr<Image> image) : image_(std::move(image)) { setUserInteractionEnabled(false); }
 
   std::string describe() const override;
 

@@ -15,6 +15,7 @@ IntroPager::IntroPager(const Rect& frame, std::vector<std::shared_ptr<View>> pag
 
 IntroPager::~IntroPager() {
   if (showTimer_) base::MainLoop::main().cancel(*showTimer_);
+  if (fadeTimer_) base::MainLoop::main().cancel(*fadeTimer_);
 }
 
 std::shared_ptr<IntroPager> IntroPager::create(const Rect& frame,
@@ -38,11 +39,25 @@ void IntroPager::scrollToPage(std::size_t index) {
 }
 
 void IntroPager::nextPage() {
-  if (current_ + 1 >= pages_.size()) {
-    finish();
+  if (fadeTimer_) return;
+  if (current_ + 1 < pages_.size()) {
+    scrollToPage(current_ + 1);
     return;
   }
-  scrollToPage(current_ + 1);
+  if (!shown_) return;
+  // Past the last page: the pager fades away, then leaves (a skip ends it at once).
+  std::weak_ptr<IntroPager> weak = sharedAs<IntroPager>();
+  fadeTimer_ = base::MainLoop::main().after(base::Seconds(kFadeOutSeconds), [weak] {
+    if (auto pager = weak.lock()) {
+      pager->fadeTimer_.reset();
+      pager->finish();
+    }
+  });
+}
+
+void IntroPager::previousPage() {
+  if (fadeTimer_ || current_ == 0) return;
+  scrollToPage(current_ - 1);
 }
 
 void IntroPager::showInView(const std::shared_ptr<View>& view, double duration) {
@@ -72,6 +87,10 @@ void IntroPager::finish() {
     base::MainLoop::main().cancel(*showTimer_);
     showTimer_.reset();
   }
+  if (fadeTimer_) {
+    base::MainLoop::main().cancel(*fadeTimer_);
+    fadeTimer_.reset();
+  }
   if (!shown_) return;
   shown_ = false;
   auto keep = shared_from_this();
@@ -86,6 +105,7 @@ std::string IntroPager::describe() const {
   std::string out = "pages=" + std::to_string(pages_.size());
   if (!pages_.empty()) out += " page=" + std::to_string(current_ + 1);
   if (shown_ && showTimer_) out += " fading-in";
+  if (fadeTimer_) out += " fading-out";
   return out;
 }
 

@@ -26,8 +26,13 @@ class IntroPager : public View {
   std::size_t currentPage() const { return current_; }
   // Shows page `index` (clamped to the pages).
   void scrollToPage(std::size_t index);
-  // The next page; past the last page the pager finishes.
+  // The next page; past the last page the pager fades out over kFadeOutSeconds of the main
+  // loop's clock, then leaves the view and finishes.
   void nextPage();
+  // The page before; nothing on the first page.
+  void previousPage();
+  static constexpr double kFadeOutSeconds = 0.3;
+  bool isFadingOut() const { return fadeTimer_.has_value(); }
 
   // Called once, after the pager has left the view.
   void setFinishedBlock(Finished block) { finished_ = std::move(block); }
@@ -51,6 +56,7 @@ class IntroPager : public View {
   bool shown_ = false;
   bool finishedCalled_ = false;
   std::optional<base::TimerId> showTimer_;
+  std::optional<base::TimerId> fadeTimer_;
   Finished finished_;
 };
 

@@ -11,7 +11,9 @@ enum class TextAlignment { Left, Center, Right, Justified, Natural };
 
 class Label : public View {
  public:
-  using View::View;
+  // Like the platform's, it takes no touches unless told to: touches go to the views beneath.
+  Label() { setUserInteractionEnabled(false); }
+  explicit Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
   std::string describe() const override;
 

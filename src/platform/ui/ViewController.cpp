@@ -1,5 +1,7 @@
 #include "platform/ui/ViewController.h"
 
+#include "platform/ui/Window.h"
+
 #include <algorithm>
 
 #include "platform/base/Log.h"
@@ -155,7 +157,14 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
   }
   presented_ = controller;
   controller->presenting_ = this;
-  controller->view();
+  auto page = controller->view();
+  // The presented page covers the presenter's window, in front of everything there.
+  if (isViewLoaded()) {
+    if (auto* window = view()->window()) {
+      page->setFrame(window->bounds());
+      window->addSubview(page);
+    }
+  }
   if (isVisible()) {
     beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
@@ -182,6 +191,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   }
   presented_.reset();
   gone->presenting_ = nullptr;
+  if (gone->isViewLoaded() && dynamic_cast<Window*>(gone->view()->superviewPtr()))
+    gone->view()->removeFromSuperview();
   if (wasShowing) {
     gone->endAppearanceTransition();
     endAppearanceTransition();

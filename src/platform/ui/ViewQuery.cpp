@@ -109,21 +109,31 @@ class ViewQuery::Walker {
  public:
   Walker(ViewQuery& query, Layer layer) : q_(query), layer_(layer) {}
 
-  static Element element(Kind kind, const std::function<void(Element&)>& fill) {
+  // An element for a view, named after it.
+  static Element of(Kind kind, const std::shared_ptr<View>& view, std::string title, bool enabled = true) {
     Element e;
     e.kind = kind;
-    fill(e);
+    e.title = std::move(title);
+    e.name = view ? view->name() : std::string();
+    e.enabled = enabled;
+    e.view = view;
     return e;
   }
+  static Element of(Kind kind, std::string title, bool enabled = true) {
+    return of(kind, nullptr, std::move(title), enabled);
+  }
 
-  Element& add(Element element, std::string& line) {
+  // Numbers the element and adds it; returns "#N".
+  std::string add(Element element) {
     element.number = static_cast<int>(q_.elements_.size()) + 1;
     element.layer = layer_;
     q_.elements_.push_back(std::move(element));
-    line += "#" + std::to_string(q_.elements_.back().number);
-    return q_.elements_.back();
+    return "#" + std::to_string(q_.elements_.back().number);
   }
   void line(std::string text) { q_.lines_.push_back("  " + std::move(text)); }
+
+  // " name" when the view has one.
+  static std::string nameOf(const View& view) { return view.name().empty() ? std::string() : " " + view.name(); }
 
   void walk(const std::shared_ptr<View>& view, bool inCell) {
     if (!view || !shown(*view)) return;
@@ -133,127 +143,52 @@ class ViewQuery::Walker {
       std::string text = hud->indicatorView() ? "progress" : "toast";
       if (!hud->text().empty()) text += " " + quote(hud->text());
       line(text);
-      return;
-    }
-    if (auto field = std::dynamic_pointer_cast<TextField>(view)) {
-      std::string text;
-      add(element(Kind::Field,
-                  [&](Element& e) {
-                    e.title = field->placeholder();
-                    e.name = field->name();
-                    e.enabled = field->isEnabled();
-                    e.view = field;
-                  }),
-          text);
-      text += " field";
-      if (!field->name().empty()) text += " " + field->name();
-      text += " placeholder=" + quote(field->placeholder());
-      text += " text=" + quote(shownText(*field));
+    } else if (auto field = std::dynamic_pointer_cast<TextField>(view)) {
+      std::string text = add(of(Kind::Field, field, field->placeholder(), field->isEnabled())) + " field" +
+                         nameOf(*field) + " placeholder=" + quote(field->placeholder()) +
+                         " text=" + quote(shownText(*field));
       if (field->isSecureTextEntry()) text += " secure";
       if (field->isEditing()) text += " editing";
       if (!field->isEnabled()) text += " disabled";
       line(text);
-      return;
-    }
-    if (auto area = std::dynamic_pointer_cast<TextView>(view); area && area->isEditable()) {
-      std::string text;
-      add(element(Kind::Field,
-                  [&](Element& e) {
-                    e.name = area->name();
-                    e.view = area;
-                  }),
-          text);
-      text += " text area";
-      if (!area->name().empty()) text += " " + area->name();
-      text += " text=" + quote(area->text());
-      if (area->isFirstResponder()) text += " editing";
-      line(text);
-      return;
-    }
-    if (auto bar = std::dynamic_pointer_cast<SearchBar>(view)) {
-      std::string text;
-      add(element(Kind::SearchField,
-                  [&](Element& e) {
-                    e.title = bar->placeholder();
-                    e.name = bar->name();
-                    e.view = bar;
-                  }),
-          text);
-      text += " search";
-      if (!bar->name().empty()) text += " " + bar->name();
-      text += " placeholder=" + quote(bar->placeholder()) + " text=" + quote(bar->text());
+    } else if (auto area = std::dynamic_pointer_cast<TextView>(view)) {
+      if (area->isEditable()) {
+        std::string text =
+            add(of(Kind::Field, area, "")) + " text area" + nameOf(*area) + " text=" + quote(area->text());
+        if (area->isFirstResponder()) text += " editing";
+        line(text);
+      } else if (!inCell && !area->text().empty()) {
+        line("text " + quote(area->text()));
+      }
+    } else if (auto bar = std::dynamic_pointer_cast<SearchBar>(view)) {
+      std::string text = add(of(Kind::SearchField, bar, bar->placeholder())) + " search" + nameOf(*bar) +
+                         " placeholder=" + quote(bar->placeholder()) + " text=" + quote(bar->text());
       if (bar->isFirstResponder()) text += " editing";
       line(text);
-      return;
-    }
-    if (auto box = std::dynamic_pointer_cast<Checkbox>(view)) {
-      std::string text;
-      add(element(Kind::Checkbox,
-                  [&](Element& e) {
-                    e.title = box->title();
-                    e.name = box->name();
-                    e.enabled = box->isEnabled();
-                    e.view = box;
-                  }),
-          text);
-      text += " checkbox";
-      if (!box->name().empty()) text += " " + box->name();
-      text += box->isChecked() ? " [x]" : " [ ]";
+    } else if (auto box = std::dynamic_pointer_cast<Checkbox>(view)) {
+      std::string text = add(of(Kind::Checkbox, box, box->title(), box->isEnabled())) + " checkbox" + nameOf(*box) +
+                         (box->isChecked() ? " [x]" : " [ ]");
       if (!box->title().empty()) text += " " + quote(box->title());
       if (!box->isEnabled()) text += " disabled";
       line(text);
-      return;
-    }
-    if (auto toggle = std::dynamic_pointer_cast<Switch>(view)) {
-      std::string text;
-      add(element(Kind::Switch,
-                  [&](Element& e) {
-                    e.name = toggle->name();
-                    e.enabled = toggle->isEnabled();
-                    e.view = toggle;
-                  }),
-          text);
-      text += " switch";
-      if (!toggle->name().empty()) text += " " + toggle->name();
-      text += toggle->isOn() ? " on" : " off";
+    } else if (auto toggle = std::dynamic_pointer_cast<Switch>(view)) {
+      std::string text = add(of(Kind::Switch, toggle, "", toggle->isEnabled())) + " switch" + nameOf(*toggle) +
+                         (toggle->isOn() ? " on" : " off");
       if (!toggle->isEnabled()) text += " disabled";
       line(text);
-      return;
-    }
-    if (auto segments = std::dynamic_pointer_cast<SegmentedControl>(view)) {
-      std::string text = "segments";
-      if (!segments->name().empty()) text += " " + segments->name();
-      text += ":";
+    } else if (auto segments = std::dynamic_pointer_cast<SegmentedControl>(view)) {
+      std::string text = "segments" + nameOf(*segments) + ":";
       for (int i = 0; i < segments->numberOfSegments(); ++i) {
-        text += " ";
-        add(element(Kind::Segment,
-                    [&](Element& e) {
-                      e.title = segments->titleForSegmentAtIndex(i);
-                      e.name = segments->name();
-                      e.enabled = segments->isEnabled();
-                      e.view = segments;
-                      e.index = i;
-                    }),
-            text);
-        text += " " + quote(segments->titleForSegmentAtIndex(i));
+        const std::string title = segments->titleForSegmentAtIndex(i);
+        auto e = of(Kind::Segment, segments, title, segments->isEnabled());
+        e.index = i;
+        text += (i ? "  " : " ") + add(std::move(e)) + " " + quote(title);
         if (i == segments->selectedSegmentIndex()) text += " *";
       }
       line(text);
-      return;
-    }
-    if (auto button = std::dynamic_pointer_cast<Button>(view)) {
-      std::string text;
+    } else if (auto button = std::dynamic_pointer_cast<Button>(view)) {
       const std::string title = button->currentTitle().value_or("");
-      add(element(Kind::Button,
-                  [&](Element& e) {
-                    e.title = title;
-                    e.name = button->name();
-                    e.enabled = button->isEnabled();
-                    e.view = button;
-                  }),
-          text);
-      text += " button";
-      if (!button->name().empty()) text += " " + button->name();
+      std::string text = add(of(Kind::Button, button, title, button->isEnabled())) + " button" + nameOf(*button);
       if (!title.empty())
         text += " " + quote(title);
       else if (button->currentImage())
@@ -261,42 +196,21 @@ class ViewQuery::Walker {
       if (!button->isEnabled()) text += " disabled";
       if (button->isSelected()) text += " selected";
       line(text);
-      return;
-    }
-    if (auto control = std::dynamic_pointer_cast<Control>(view)) {
-      std::string text;
-      add(element(Kind::Control,
-                  [&](Element& e) {
-                    e.name = control->name();
-                    e.enabled = control->isEnabled();
-                    e.view = control;
-                  }),
-          text);
-      text += " " + control->kind();
-      if (!control->name().empty()) text += " " + control->name();
+    } else if (auto control = std::dynamic_pointer_cast<Control>(view)) {
+      std::string text =
+          add(of(Kind::Control, control, "", control->isEnabled())) + " " + control->kind() + nameOf(*control);
       if (auto d = control->describe(); !d.empty()) text += " " + d;
       if (!control->isEnabled()) text += " disabled";
       line(text);
-      return;
-    }
-    if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
+    } else if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
       walkTable(table);
-      return;
-    }
-    if (auto collection = std::dynamic_pointer_cast<CollectionView>(view)) {
+    } else if (auto collection = std::dynamic_pointer_cast<CollectionView>(view)) {
       walkCollection(collection);
-      return;
+    } else if (auto label = std::dynamic_pointer_cast<Label>(view)) {
+      if (!inCell && !label->text().empty()) line("label" + nameOf(*label) + " " + quote(label->text()));
+    } else {
+      for (const auto& child : view->subviews()) walk(child, inCell);
     }
-    if (auto label = std::dynamic_pointer_cast<Label>(view)) {
-      if (!inCell && !label->text().empty())
-        line("label" + (label->name().empty() ? std::string() : " " + label->name()) + " " + quote(label->text()));
-      return;
-    }
-    if (auto area = std::dynamic_pointer_cast<TextView>(view)) {
-      if (!inCell && !area->text().empty()) line("text " + quote(area->text()));
-      return;
-    }
-    for (const auto& child : view->subviews()) walk(child, inCell);
   }
 
   void walkTable(const std::shared_ptr<TableView>& table) {
@@ -304,37 +218,28 @@ class ViewQuery::Walker {
     for (const auto& path : table->indexPathsForVisibleRows()) {
       auto cell = table->cellForRowAtIndexPath(path);
       if (!cell || !shown(*cell)) continue;
-      std::string title = cell->textLabel()->text();
-      if (title.empty()) title = firstText(*cell->contentView());
-      if (controlInTheMiddle(*cell)) {
-        for (const auto& child : cell->subviews()) walk(child, true);
-        continue;
+      // A row filled by a control passes its touches to the control; list that alone.
+      if (!controlInTheMiddle(*cell)) {
+        std::string title = cell->textLabel()->text();
+        if (title.empty()) title = firstText(*cell->contentView());
+        auto e = of(Kind::Row, cell, title, table->allowsSelection());
+        e.table = table;
+        e.path = path;
+        std::string text =
+            add(std::move(e)) + " row " + std::to_string(path.section) + "." + std::to_string(path.row) + nameOf(*cell);
+        if (!title.empty()) text += " " + quote(title);
+        if (auto detail = cell->detailTextLabel(); detail && !detail->text().empty() && shown(*detail))
+          text += " detail=" + quote(detail->text());
+        if (cell->accessoryType() == TableViewCell::AccessoryType::Checkmark) text += " checked";
+        if (cell->isSelected()) text += " selected";
+        line(text);
       }
-      std::string text;
-      add(element(Kind::Row,
-                  [&](Element& e) {
-                    e.title = title;
-                    e.name = cell->name();
-                    e.enabled = table->allowsSelection();
-                    e.view = cell;
-                    e.table = table;
-                    e.path = path;
-                  }),
-          text);
-      text += " row " + std::to_string(path.section) + "." + std::to_string(path.row);
-      if (!cell->name().empty()) text += " " + cell->name();
-      if (!title.empty()) text += " " + quote(title);
-      if (auto detail = cell->detailTextLabel(); detail && !detail->text().empty() && !detail->isHidden())
-        text += " detail=" + quote(detail->text());
-      if (cell->accessoryType() == TableViewCell::AccessoryType::Checkmark) text += " checked";
-      if (cell->isSelected()) text += " selected";
-      line(text);
       // Controls in the row (a switch as its accessory, a button in its content).
       for (const auto& child : cell->subviews()) walk(child, true);
     }
     for (const auto& child : table->subviews()) {
-      if (child == table->tableHeaderView() || dynamic_cast<TableViewCell*>(child.get())) continue;
-      if (child == table->backgroundView()) continue;
+      if (child == table->tableHeaderView() || child == table->backgroundView()) continue;
+      if (dynamic_cast<TableViewCell*>(child.get())) continue;
       walk(child, false);
     }
   }
@@ -345,27 +250,17 @@ class ViewQuery::Walker {
         const auto path = IndexPath::forItem(row, section);
         auto cell = collection->cellForItemAtIndexPath(path);
         if (!cell || !shown(*cell)) continue;
-        const std::string title = firstText(*cell);
-        if (controlInTheMiddle(*cell)) {
-          for (const auto& child : cell->subviews()) walk(child, true);
-          continue;
+        if (!controlInTheMiddle(*cell)) {
+          const std::string title = firstText(*cell);
+          auto e = of(Kind::Item, cell, title, collection->allowsSelection());
+          e.collection = collection;
+          e.path = path;
+          std::string text =
+              add(std::move(e)) + " item " + std::to_string(section) + "." + std::to_string(row) + nameOf(*cell);
+          if (!title.empty()) text += " " + quote(title);
+          if (cell->isSelected()) text += " selected";
+          line(text);
         }
-        std::string text;
-        add(element(Kind::Item,
-                    [&](Element& e) {
-                      e.title = title;
-                      e.name = cell->name();
-                      e.enabled = collection->allowsSelection();
-                      e.view = cell;
-                      e.collection = collection;
-                      e.path = path;
-                    }),
-            text);
-        text += " item " + std::to_string(section) + "." + std::to_string(row);
-        if (!cell->name().empty()) text += " " + cell->name();
-        if (!title.empty()) text += " " + quote(title);
-        if (cell->isSelected()) text += " selected";
-        line(text);
         for (const auto& child : cell->subviews()) walk(child, true);
       }
     }
@@ -373,83 +268,70 @@ class ViewQuery::Walker {
 
   void navigationBar(const std::shared_ptr<NavigationController>& nav, ViewController& top) {
     auto item = top.navigationItem();
-    std::string text = "nav bar " + quote(screenTitle(top));
     std::string entries;
-    auto addItem = [&](const std::shared_ptr<BarButtonItem>& bar) {
-      if (!bar || isSpace(*bar)) return;
-      std::string title = bar->title();
-      std::string name;
-      bool enabled = bar->isEnabled();
-      if (auto view = bar->customView()) {
-        name = view->name();
-        if (auto button = std::dynamic_pointer_cast<Button>(view)) title = button->currentTitle().value_or("");
-        if (auto control = std::dynamic_pointer_cast<Control>(view)) enabled = enabled && control->isEnabled();
-        if (!shown(*view)) return;
-      }
-      if (title.empty()) title = systemItemTitle(bar->systemItem());
-      entries += entries.empty() ? " " : "  ";
-      add(element(Kind::BarItem,
-                  [&](Element& e) {
-                    e.title = title;
-                    e.name = name;
-                    e.enabled = enabled;
-                    e.item = bar;
-                  }),
-          entries);
-      if (!name.empty()) entries += " " + name;
-      if (!title.empty())
-        entries += " " + quote(title);
-      else if (bar->image() || bar->customView())
-        entries += " image";
-      if (!enabled) entries += " disabled";
-    };
     const bool notRoot = nav->viewControllers().size() > 1;
-    const bool showsBack = notRoot && !item->hidesBackButton() &&
-                           (item->leftBarButtonItems().empty() || item->leftItemsSupplementBackButton());
-    if (showsBack) {
+    if (notRoot && !item->hidesBackButton() &&
+        (item->leftBarButtonItems().empty() || item->leftItemsSupplementBackButton())) {
       // The back button shows the previous screen's back item, else its title.
       const auto& stack = nav->viewControllers();
       auto& previous = *stack[stack.size() - 2];
-      std::string title = previous.navigationItem()->backBarButtonItem()
-                              ? previous.navigationItem()->backBarButtonItem()->title()
-                              : screenTitle(previous);
-      entries += entries.empty() ? " " : "  ";
-      add(element(Kind::Back,
-                  [&](Element& e) {
-                    e.title = title;
-                    e.navigation = nav;
-                  }),
-          entries);
-      entries += " back";
-      if (!title.empty()) entries += " " + quote(title);
+      auto backItem = previous.navigationItem()->backBarButtonItem();
+      auto e = of(Kind::Back, backItem ? backItem->title() : screenTitle(previous));
+      e.navigation = nav;
+      entries += " " + add(e) + " back" + (e.title.empty() ? "" : " " + quote(e.title));
     }
-    for (const auto& bar : item->leftBarButtonItems()) addItem(bar);
-    for (const auto& bar : item->rightBarButtonItems()) addItem(bar);
-    line(text + (entries.empty() ? "" : ":" + entries));
+    for (const auto* side : {&item->leftBarButtonItems(), &item->rightBarButtonItems()})
+      for (const auto& bar : *side) entries += barItem(bar);
+    if (entries.rfind("  ", 0) == 0) entries.erase(0, 1);
+    line("nav bar " + quote(screenTitle(top)) + (entries.empty() ? "" : ":" + entries));
+    // A search bar or buttons in the title's place (its label is the title shown above).
+    if (auto titleView = item->titleView()) walk(titleView, true);
+  }
+
+  // "  #N name "title"" for an item a finger can touch, empty for spaces and hidden views.
+  std::string barItem(const std::shared_ptr<BarButtonItem>& bar) {
+    if (!bar || isSpace(*bar)) return {};
+    auto view = bar->customView();
+    if (view && !shown(*view)) return {};
+    auto e = of(Kind::BarItem, view, bar->title(), bar->isEnabled());
+    e.item = bar;
+    if (auto button = std::dynamic_pointer_cast<Button>(view)) e.title = button->currentTitle().value_or("");
+    if (auto control = std::dynamic_pointer_cast<Control>(view)) e.enabled = e.enabled && control->isEnabled();
+    if (e.title.empty()) e.title = systemItemTitle(bar->systemItem());
+    std::string text = "  " + add(e) + (e.name.empty() ? "" : " " + e.name);
+    if (!e.title.empty())
+      text += " " + quote(e.title);
+    else if (bar->image() || view)
+      text += " image";
+    if (!e.enabled) text += " disabled";
+    return text;
   }
 
   void tabBar(const std::shared_ptr<TabBarController>& tabs) {
     std::string text = "tab bar:";
-    const std::size_t head = text.size();
     const auto& list = tabs->viewControllers();
     for (std::size_t i = 0; i < list.size(); ++i) {
       auto item = list[i]->tabBarItem();
-      const std::string title = tabTitle(list[i]);
-      text += text.size() == head ? " " : "  ";
-      add(element(Kind::Tab,
-                  [&](Element& e) {
-                    e.title = title;
-                    e.enabled = item->isEnabled();
-                    e.tabs = tabs;
-                    e.index = static_cast<int>(i);
-                  }),
-          text);
-      text += " " + quote(title);
+      auto e = of(Kind::Tab, tabTitle(list[i]), item->isEnabled());
+      e.tabs = tabs;
+      e.index = static_cast<int>(i);
+      text += (i ? "  " : " ") + add(e) + " " + quote(e.title);
       if (static_cast<int>(i) == tabs->selectedIndex()) text += " *";
       if (item->badgeValue()) text += " badge=" + quote(*item->badgeValue());
       if (!item->isEnabled()) text += " disabled";
     }
     line(text);
+  }
+
+  void alert(const AlertView& alert, std::size_t behind) {
+    std::string text = "alert " + quote(alert.title()) + " " + quote(alert.message()) + ":";
+    for (int i = 0; i < alert.numberOfButtons(); ++i) {
+      auto e = of(Kind::AlertButton, alert.buttonTitleAtIndex(i));
+      e.index = i;
+      text += (i ? "  " : " ") + add(e) + " [" + std::to_string(i) + "] " + quote(e.title);
+    }
+    if (behind > 0) text += "  (" + std::to_string(behind) + " more behind)";
+    q_.lines_.push_back(text);
   }
 
  private:
@@ -530,23 +412,8 @@ void ViewQuery::collect(const std::shared_ptr<Window>& window) {
     lines_.push_back(text + "  (pick N | pick cancel)");
   }
 
-  const auto& alerts = AlertRegistry::shared().alerts();
-  if (auto alert = AlertRegistry::shared().frontAlert()) {
-    Walker front(*this, Layer::Alert);
-    std::string text = "alert " + quote(alert->title()) + " " + quote(alert->message()) + ":";
-    for (int i = 0; i < alert->numberOfButtons(); ++i) {
-      text += i ? "  " : " ";
-      front.add(Walker::element(Kind::AlertButton,
-                                [&](Element& e) {
-                                  e.title = alert->buttonTitleAtIndex(i);
-                                  e.index = i;
-                                }),
-                text);
-      text += " [" + std::to_string(i) + "] " + quote(alert->buttonTitleAtIndex(i));
-    }
-    if (alerts.size() > 1) text += "  (" + std::to_string(alerts.size() - 1) + " more behind)";
-    lines_.push_back(text);
-  }
+  if (auto front = AlertRegistry::shared().frontAlert())
+    Walker(*this, Layer::Alert).alert(*front, AlertRegistry::shared().alerts().size() - 1);
 }
 
 const ViewQuery::Element* ViewQuery::byNumber(int number) const {
@@ -652,12 +519,17 @@ bool ViewQuery::tap(const Element& element) {
       return segments && segments->isTappable() && segments->tapSegment(element.index);
     }
     case Kind::Field:
-      if (auto field = std::dynamic_pointer_cast<TextField>(element.view)) return Driver::type(*field, "");
-      if (auto area = std::dynamic_pointer_cast<TextView>(element.view))
-        return area->isVisibleInTree() && area->becomeFirstResponder();
-      return false;
+      // The touch lands even when the screen then declines editing (and shows a picker instead).
+      if (auto field = std::dynamic_pointer_cast<TextField>(element.view)) {
+        if (!Driver::tap(*field)) return false;
+        field->becomeFirstResponder();
+        return true;
+      }
+      [[fallthrough]];
     case Kind::SearchField:
-      return element.view && element.view->isVisibleInTree() && element.view->becomeFirstResponder();
+      if (!element.view || !element.view->isVisibleInTree()) return false;
+      element.view->becomeFirstResponder();
+      return true;
     case Kind::Row:
       return element.table && Driver::selectRow(*element.table, element.path);
     case Kind::Item:
@@ -672,17 +544,19 @@ long ViewQuery::type(const Element& element, const std::string& typed) {
   const long total = static_cast<long>(text::characters(typed).size());
   if (auto field = std::dynamic_pointer_cast<TextField>(element.view)) {
     // A finger on the field first, then select all and delete, then the keys.
-    if (!Driver::type(*field, "")) return -1;
+    if (!Driver::tap(*field)) return kRefused;
+    if (!field->becomeFirstResponder()) return kNotEditable;
     if (!field->text().empty()) field->replaceCharacters(TextRange{0, text::utf16Length(field->text())}, "");
     return typed.empty() ? 0 : static_cast<long>(field->typeText(typed));
   }
+  if (!element.view || (element.kind != Kind::Field && element.kind != Kind::SearchField)) return kRefused;
+  if (!element.view->isVisibleInTree()) return kRefused;
+  if (!element.view->becomeFirstResponder()) return kNotEditable;
   if (auto area = std::dynamic_pointer_cast<TextView>(element.view)) {
-    if (!area->isVisibleInTree() || !area->becomeFirstResponder()) return -1;
     area->setText("");
     return typed.empty() || area->typeText(typed) ? total : 0;
   }
   if (auto bar = std::dynamic_pointer_cast<SearchBar>(element.view)) {
-    if (!bar->isVisibleInTree() || !bar->becomeFirstResponder()) return -1;
     if (!bar->text().empty()) {
       // The bar's clear button.
       bar->setText("");
@@ -690,7 +564,7 @@ long ViewQuery::type(const Element& element, const std::string& typed) {
     }
     return typed.empty() || bar->typeText(typed) ? total : 0;
   }
-  return -1;
+  return kRefused;
 }
 
 bool ViewQuery::pressReturn() {

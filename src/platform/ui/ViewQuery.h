@@ -86,8 +86,11 @@ class ViewQuery {
   // tap is refused.
   static bool tap(const Element& element);
   // Empties a text field or search bar and types `text` into it, as a person would after a
-  // tap. Returns the number of characters the field took (a delegate may refuse some), or -1
-  // when the element is no field or the tap is refused.
+  // tap. Returns the number of characters the field took (a delegate may refuse some), or
+  // kRefused when the element is no field or the tap is refused, or kNotEditable when the
+  // screen does not let the field begin editing.
+  static constexpr long kRefused = -1;
+  static constexpr long kNotEditable = -2;
   static long type(const Element& element, const std::string& text);
   // The keyboard's return (or search) key for the field being edited; false when no field is
   // being edited or it refuses.

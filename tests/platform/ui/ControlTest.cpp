@@ -23,6 +23,7 @@ TEST_F(ControlTest, TapSendsTouchEventsToEveryHandlerInOrder) {
   button->addTarget(ui::ControlEventTouchUpInside, [&](ui::Control&) { seen.push_back("up1"); });
   auto id = button->addTarget(ui::ControlEventTouchUpInside | ui::ControlEventValueChanged,
                               [&](ui::Control& sender) { seen.push_back(&sender == button.get() ? "up2" : "?"); });
+  showInWindow({button});
   EXPECT_TRUE(ui::Driver::tap(button));
   EXPECT_EQ(seen, (std::vector<std::string>{"down", "up1", "up2"}));
   EXPECT_FALSE(button->isHighlighted());
@@ -88,6 +89,7 @@ TEST_F(ControlTest, FindButtonByTitleAndTapIt) {
   panel->addSubview(button);
   int taps = 0;
   button->addTarget(ui::ControlEventTouchUpInside, [&](ui::Control&) { ++taps; });
+  showInWindow({root});
   EXPECT_TRUE(ui::Driver::tapButton(*root, "注册"));
   EXPECT_FALSE(ui::Driver::tapButton(*root, "登录"));
   EXPECT_EQ(taps, 1);
@@ -134,6 +136,7 @@ class TextFieldTest : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     field->setDelegate(delegate);
+    showInWindow({field});
   }
 };
 

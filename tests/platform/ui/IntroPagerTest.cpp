@@ -38,7 +38,7 @@ TEST_F(IntroPagerTest, ShowFadesInOverThreeTenthsOfASecond) {
   EXPECT_EQ(p->frame(), root_->bounds());
 }
 
-TEST_F(IntroPagerTest, PagingPastTheLastPageFinishesOnce) {
+TEST_F(IntroPagerTest, PagingPastTheLastPageFadesOutThenFinishesOnce) {
   auto p = pager(2);
   p->showInView(root_, 0.3);
   advance(0.3);
@@ -49,9 +49,21 @@ TEST_F(IntroPagerTest, PagingPastTheLastPageFinishesOnce) {
   EXPECT_EQ(p->pages()[1]->frame().minX(), 0);
   EXPECT_EQ(finished_, 0);
   p->nextPage();
+  // Past the last page it fades for 0.3 s and stays on the last page meanwhile.
+  EXPECT_TRUE(p->isFadingOut());
+  EXPECT_NE(p->describe().find("page=2 fading-out"), std::string::npos) << p->describe();
+  p->nextPage();
+  p->previousPage();
+  EXPECT_EQ(p->currentPage(), 1u);
+  advance(0.29);
+  EXPECT_EQ(finished_, 0);
+  EXPECT_EQ(root_->subviews().size(), 1u);
+  advance(0.01);
   EXPECT_EQ(finished_, 1);
   EXPECT_TRUE(root_->subviews().empty());
   p->skip();
+  p->nextPage();
+  advance(1);
   EXPECT_EQ(finished_, 1);
 }
 

@@ -9,7 +9,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SceneRegistry.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/StringPicker.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 
 namespace ui {
@@ -28,7 +30,20 @@ class UiTest : public testsupport::PortalTest {
     resetAll();
     PortalTest::TearDown();
   }
+ public:
+  // A key window holding `views`, as a person would see them.
+  std::shared_ptr<ui::Window> showInWindow(const std::vector<std::shared_ptr<ui::View>>& views) {
+    auto window = ui::Window::create();
+    window->makeKeyAndVisible();
+    for (const auto& v : views) window->addSubview(v);
+    windows_.push_back(window);
+    return window;
+  }
+  std::vector<std::shared_ptr<ui::Window>> windows_;
+
+ protected:
   static void resetAll() {
+    if (auto picker = ui::StringPicker::current()) picker->cancel();
     ui::Application::shared().reset();
     ui::AlertRegistry::shared().reset();
     ui::SceneRegistry::shared().reset();

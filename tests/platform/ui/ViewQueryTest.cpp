@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/SideMenuContainer.h"
 #include "platform/ui/StringPicker.h"
 #include "platform/ui/Switch.h"
@@ -276,6 +277,58 @@ TEST_F(ViewQueryTest, TapsAndTypingGoWhereAFingerWould) {
     ASSERT_TRUE(ViewQuery::tap(element(query, "会员")));
     EXPECT_EQ(tabs->selectedIndex(), 1);
   }
+}
+
+// Records what a search bar tells its delegate.
+class SearchJournal : public ui::SearchBarDelegate {
+ public:
+  void textDidChange(ui::SearchBar&, const std::string& text) override { changes.push_back(text); }
+  void searchBarSearchButtonClicked(ui::SearchBar& bar) override { searched.push_back(bar.text()); }
+  std::vector<std::string> changes, searched;
+};
+
+TEST_F(ViewQueryTest, ASearchBarInTheTitleIsTypedIntoAndSearches) {
+  auto page = std::make_shared<ui::ViewController>();
+  auto bar = named<ui::SearchBar>("searchBar", Rect(0, 0, 200, 44));
+  bar->setPlaceholder("搜索内容");
+  auto journal = std::make_shared<SearchJournal>();
+  bar->setDelegate(journal);
+  page->navigationItem()->setTitleView(bar);
+  homeNav->pushViewController(page, false);
+
+  ViewQuery query(window);
+  EXPECT_NE(query.describe().find("  #2 search searchBar placeholder=\"搜索内容\" text=\"\"\n"), std::string::npos)
+      << query.describe();
+  EXPECT_EQ(ViewQuery::type(element(query, "搜索内容"), "手机"), 2);
+  EXPECT_EQ(ViewQuery::type(element(query, "searchBar"), "电脑"), 2);
+  ASSERT_TRUE(ViewQuery::pressReturn());
+  EXPECT_EQ(journal->changes, (std::vector<std::string>{"手机", "", "电脑"}));
+  EXPECT_EQ(journal->searched, std::vector<std::string>{"电脑"});
+}
+
+// A field that opens a chooser instead of a keyboard.
+class Chooser : public ui::TextFieldDelegate {
+ public:
+  bool textFieldShouldBeginEditing(ui::TextField&) override {
+    ++opened;
+    return false;
+  }
+  int opened = 0;
+};
+
+TEST_F(ViewQueryTest, ATapOnAFieldThatDeclinesEditingStillLands) {
+  auto chooser = std::make_shared<Chooser>();
+  name->setDelegate(chooser);
+  ViewQuery query(window);
+  EXPECT_TRUE(ViewQuery::tap(element(query, "nameTextField")));
+  EXPECT_EQ(chooser->opened, 1);
+  EXPECT_FALSE(name->isEditing());
+  EXPECT_EQ(ViewQuery::type(element(query, "nameTextField"), "x"), ViewQuery::kNotEditable);
+  EXPECT_EQ(name->text(), "");
+  name->setEnabled(false);
+  EXPECT_FALSE(ViewQuery::tap(element(query, "nameTextField")));
+  EXPECT_EQ(ViewQuery::type(element(query, "nameTextField"), "x"), ViewQuery::kRefused);
+  EXPECT_EQ(chooser->opened, 2);
 }
 
 TEST_F(ViewQueryTest, RowsCountUnlessAControlFillsThem) {

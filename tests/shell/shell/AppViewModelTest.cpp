@@ -216,7 +216,7 @@ TEST_F(AppViewModelTest, OtherPortalsScaleTheirMenuBackground) {
   launch();
   ASSERT_TRUE(runUntilShellComplete());
   ASSERT_TRUE(runUntil([&] { return model_->tabBarController()->tabBar()->barBackgroundImage() != nullptr; }));
-  EXPECT_EQ(model_->tabBarController()->tabBar()->barBackgroundImage()->size(), ui::Size(640, 50));
+  EXPECT_EQ(model_->tabBarController()->tabBar()->barBackgroundImage()->size(), (ui::Size{640, 50}));
 }
 
 TEST_F(AppViewModelTest, FailedDescriptionKeepsThePlaceholderForGood) {

@@ -1,0 +1,36 @@
+// The four answer rules: the first bytes choose the status and the content type, the rest
+// is the body. A success never comes from a status outside 200-299, and every object
+// produced can be written back out.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+const char* const kTypes[] = {"text/html",
+                              "application/json; charset=utf-8",
+                              "text/html; charset=gbk",
+                              "text/plain",
+                              "",
+                              "text/html; charset=\"ISO-8859-1\"",
+                              "application/json; charset=utf-8//ignore",
+                              "text/html; charset=iso-10646/utf8/"};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  net::HttpResponse response;
+  static const int kStatuses[] = {200, 204, 299, 300, 302, 404, 500, 199};
+  response.status = kStatuses[data[0] % 8];
+  const char* type = kTypes[data[1] % 8];
+  if (*type) response.headers.emplace_back("Content-Type", type);
+  response.body.assign(reinterpret_cast<const char*>(data) + 2, size - 2);
+  auto result = net::JsonResponseSerializer({"text/html", "application/json"}).responseObject(response);
+  if (!result.error) {
+    fuzzing::require(response.status >= 200 && response.status <= 299, "success only for 2xx");
+    std::string text = fuzzing::dumpSafely(result.object);
+    fuzzing::require(!text.empty(), "a result writes out");
+  }
+  return 0;
+}
