@@ -32,7 +32,8 @@ class MemberServicesScriptTest : public ::testing::Test {
   ProgramRun run(const std::string& arguments, const std::string& scriptText) {
     const auto script = dir_.path() / "script.txt";
     const auto err = dir_.path() / "stderr.txt";
-    std::ofstream(script) << scriptText;
+    // A first start shows the intro pages over everything: page through them first.
+    std::ofstream(script) << "swipe left\nswipe left\nswipe left\n" << scriptText;
     const std::string command = quoted(PORTAL_CLIENT_BINARY) + " --home " + quoted((dir_.path() / "home").string()) +
                                 " --virtual-time " + arguments + " --script " + quoted(script.string()) + " 2> " +
                                 quoted(err.string()) + " < /dev/null";

@@ -27,6 +27,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SceneRegistry.h"
+#include "platform/ui/Window.h"
 #include "shell/controls/ControlsTestFixture.h"
 #include "support/TestHttpServer.h"
 #include "shell/web/LevelOneViewController.h"
@@ -70,6 +71,9 @@ class SettingTest : public controlstest::ControlsTest {
   // The settings screen as the bridge opens it: pushed over a page, with a log-out block.
   std::shared_ptr<SettingViewController> open() {
     rootPage();
+    window = ui::Window::create();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
     auto screen = std::dynamic_pointer_cast<SettingViewController>(shell::ScreenRegistry::shared().settingScreen(
         [this](const std::shared_ptr<foundation::ResponseModel>& response) { logouts.push_back(response); }));
     EXPECT_TRUE(screen);
@@ -91,6 +95,7 @@ class SettingTest : public controlstest::ControlsTest {
   }
 
   std::vector<std::shared_ptr<foundation::ResponseModel>> logouts;
+  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(SettingTest, RowsOpenTheirScreensAndRowTwoDoesNothing) {

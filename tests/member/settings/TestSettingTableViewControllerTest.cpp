@@ -20,6 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "shell/conveniences/ShellTestFixture.h"
 
 namespace {
@@ -47,6 +48,9 @@ class EnvironmentScreenTest : public shelltest::ShellTest {
     config.setAppid(appid);
     nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
     screen = std::dynamic_pointer_cast<TestSettingTableViewController>(member::makeEnvironmentSettingsScreen());
+    window = ui::Window::create();
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
     nav->pushViewController(screen, false);
     screen->view();
     screen->tableView()->reloadData();
@@ -82,6 +86,7 @@ class EnvironmentScreenTest : public shelltest::ShellTest {
   std::vector<int> exits;
   std::shared_ptr<ui::NavigationController> nav;
   std::shared_ptr<TestSettingTableViewController> screen;
+  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(EnvironmentScreenTest, ShowsTheCurrentRootAndId) {
@@ -172,6 +177,9 @@ TEST_F(EnvironmentScreenTest, TheLoginScreensTestSettingButtonOpensIt) {
   auto login = member::UserLoginViewController::init();
   ASSERT_TRUE(login);
   auto navigation = std::make_shared<ui::NavigationController>(login);
+  window = ui::Window::create();
+  window->setRootViewController(navigation);
+  window->makeKeyAndVisible();
   login->view();
   const std::string version = base::Bundle::main().shortVersionString();
   EXPECT_FALSE(ui::Driver::findButton(*login->view(), version)) << "only testSetting adds the button";
