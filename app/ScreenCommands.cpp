@@ -1,6 +1,7 @@
 #include "app/ScreenCommands.h"
 
 #include "app/CommandRunner.h"
+#include "app/OverflowTaps.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
@@ -20,10 +21,10 @@ std::string quote(const std::string& text) { return "\"" + text + "\""; }
 
 bool isField(const Element& e) { return e.kind == Kind::Field || e.kind == Kind::SearchField; }
 
-// Why a tap was refused: what the element itself shows, else what the driver says.
-std::string refusal(const Element& element) {
-  if (auto reason = ui::ViewQuery::visibleReason(element); !reason.empty()) return reason;
-  return "the touch did not reach it";
+// "button "登录" (loginBtn) refused: an alert "提示" is showing"
+std::string refused(const Element& element) {
+  return std::string(ui::ViewQuery::kindName(element.kind)) + " " + ui::ViewQuery::label(element) + " " +
+         ui::ViewQuery::refusal(element);
 }
 
 // "nothing to tap here" or "buttons here: ..."
@@ -45,9 +46,9 @@ void tap(CommandRunner& runner, const Arguments& args) {
     runner.fail(args, "no visible " + quote(target) + " — " + whatIsThere(query, {}, "elements"));
     return;
   }
-  if (!ui::ViewQuery::tap(*element)) {
-    runner.fail(args, std::string(ui::ViewQuery::kindName(element->kind)) + " " + ui::ViewQuery::label(*element) +
-                          " refused: " + refusal(*element));
+  const auto overlayBefore = overflow_taps::overlayShowing(runner.window());
+  if (!ui::ViewQuery::tap(*element) && !overflow_taps::tapToggledOverlay(runner.window(), overlayBefore)) {
+    runner.fail(args, refused(*element));
     return;
   }
   runner.settle();
@@ -73,7 +74,7 @@ void type(CommandRunner& runner, const Arguments& args) {
     return;
   }
   if (taken < 0) {
-    runner.fail(args, "field " + ui::ViewQuery::label(*element) + " refused: " + refusal(*element));
+    runner.fail(args, refused(*element));
     return;
   }
   runner.settle();
@@ -97,7 +98,8 @@ void key(CommandRunner& runner, const Arguments& args) {
     return;
   }
   if (!ui::ViewQuery::pressReturn()) {
-    runner.fail(args, "the field being edited did not take the return key");
+    const std::string& why = ui::Driver::lastRefusal();
+    runner.fail(args, "the field being edited did not take the return key" + (why.empty() ? "" : " (" + why + ")"));
     return;
   }
   runner.settle();
@@ -111,7 +113,10 @@ void pick(CommandRunner& runner, const Arguments& args) {
   }
   const std::string choice = args.text();
   if (choice == "cancel") {
-    picker->cancel();
+    if (!ui::Driver::cancelPicker()) {
+      runner.fail(args, "cancel " + ui::Driver::lastRefusal());
+      return;
+    }
     runner.settle();
     return;
   }
@@ -130,7 +135,10 @@ void pick(CommandRunner& runner, const Arguments& args) {
     runner.fail(args, "no row " + quote(choice) + " — rows: " + (rows.empty() ? "none" : rows) + " (or cancel)");
     return;
   }
-  picker->pick(*row);
+  if (!ui::Driver::choosePickerRow(*row)) {
+    runner.fail(args, "row " + std::to_string(*row) + " " + ui::Driver::lastRefusal());
+    return;
+  }
   runner.settle();
 }
 
@@ -159,7 +167,7 @@ void alert(CommandRunner& runner, const Arguments& args) {
     return;
   }
   if (!ui::Driver::pressAlertButton(*button)) {
-    runner.fail(args, "alert button " + std::to_string(*button) + " refused");
+    runner.fail(args, "alert button " + std::to_string(*button) + " " + ui::Driver::lastRefusal());
     return;
   }
   runner.settle();

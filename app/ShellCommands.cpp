@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/CommandRunner.h"
+#include "app/OverflowTaps.h"
 #include "app/ShellReport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
@@ -51,19 +52,21 @@ void tapTab(CommandRunner& runner, const Arguments& args) {
       runner.fail(args, "no tab " + std::to_string(*index));
       return;
     }
-    if (!ui::Driver::tapTab(*tabs, static_cast<int>(*index))) {
+    const auto overlayBefore = overflow_taps::overlayShowing(w);
+    if (!ui::Driver::tapTab(*tabs, static_cast<int>(*index)) && !overflow_taps::tapToggledOverlay(w, overlayBefore)) {
       runner.fail(args, ui::Driver::lastRefusal());
       return;
     }
   } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
-    // In the side-menu shell a "tab" is a menu row: the row's page becomes the content.
+    // In the side-menu shell a "tab" is a menu row, chosen as the menu chooses it (the dial
+    // row offers to dial instead of showing a page).
     auto menu = std::dynamic_pointer_cast<shell::LeftTableViewController>(container->leftMenuViewController());
     if (!menu || *index < 0 || *index >= static_cast<long>(menu->viewControllers().size())) {
       runner.fail(args, "no menu row " + std::to_string(*index));
       return;
     }
-    container->hideMenuViewController();
-    container->setContentViewController(menu->viewControllers()[static_cast<std::size_t>(*index)]);
+    menu->view();
+    menu->didSelectRowAtIndexPath(*menu->menuTableView(), ui::IndexPath::forRow(static_cast<int>(*index), 0));
   } else {
     runner.fail(args, "the shell is not up");
     return;

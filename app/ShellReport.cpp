@@ -1,5 +1,6 @@
 #include "app/ShellReport.h"
 
+#include "app/PaymentReport.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/models/AppInfoModel.h"
 #include "platform/services/ShareClient.h"
@@ -122,6 +123,7 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
   }
   const std::string alerts = ui::dumpAlerts(1);
   if (!alerts.empty()) out += "alerts:\n" + alerts;
+  out += paymentReport();
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "app/CommandGroups.h"
 #include "app/CommandRunner.h"
 #include "demo/src/DemoBackend.h"
+#include "demo/src/PayRoutes.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
@@ -22,16 +23,19 @@
 #include "member/settings/SettingScreens.h"
 #include "member/share/ShareManager.h"
 #include "member/UserScreens.h"
+#include "member/pay/PayRegistration.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
 #include "platform/base/MainLoop.h"
 #include "platform/base/PropertyList.h"
+#include "platform/services/AlipayClient.h"
 #include "platform/services/QQClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "shell/templates/TemplateModel.h"
 #include "shell/shell/AppViewModel.h"
+#include "shell/more/OverflowScreens.h"
 
 namespace fs = std::filesystem;
 
@@ -160,8 +164,13 @@ int main(int argc, char** argv) {
         !overridePropertyList("BuildConfig", folder, [&](nlohmann::json& c) {
           c["payCallbackRoot"] = withoutTrailingSlash(root);
           c["wechatPayHost"] = withoutTrailingSlash(root);
+          c["wechatApiHost"] = withoutTrailingSlash(root);
+          c["wechatNotifyUrl"] = root + "pub_v2/pay/notify.v2.php";
+          c["alipayNotifyUrl"] = root;
         }))
       return 1;
+    // The wallet stand-in checks order signatures with the demo merchant's public key.
+    services::AlipayClient::shared().setMerchantPublicKey(demo::PayRoutes::merchantPublicKeyPem());
     std::cerr << "demo backend at " << root << std::endl;
   } else {
     if (templateNumber) std::cerr << "portal-client: --template only applies to the demo portal\n";
@@ -173,7 +182,9 @@ int main(int argc, char** argv) {
   member::setting_screens::registerScreens();
   member::ShareManager::registerWithShell();
   member::PushManager::registerWithFoundation();
+  shell::overflow_screens::registerAll();
   member::registerUserScreens();
+  member::registerPay();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   auto& application = ui::Application::shared();
   application.setDelegate(delegate);

@@ -8,6 +8,7 @@
 #include "demo/http/HttpServer.h"
 #include "demo/src/Frame.h"
 #include "demo/src/PageRenderer.h"
+#include "demo/src/PayRoutes.h"
 #include "demo/src/Png.h"
 #include "demo/src/PortalFixtures.h"
 #include "demo/src/WeChatPayDesk.h"
@@ -100,6 +101,8 @@ DemoBackend::DemoBackend(Options options) : options_(std::move(options)) {
   fixtures_ = std::make_unique<PortalFixtures>(options_.fixturesDir);
   pages_ = std::make_unique<PageRenderer>(options_.pagesDir);
   payDesk_ = std::make_unique<WeChatPayDesk>(*fixtures_);
+  payRoutes_ = std::make_unique<PayRoutes>();
+  PayRoutes::merchantPrivateKeyPem();  // the merchant key pair is made at start, not in a request
   setTemplateOverride(options_.templateOverride);
 
   std::string dbPath = ":memory:";
@@ -245,6 +248,7 @@ void DemoBackend::handle(const httplib::Request& req, httplib::Response& res) {
       res.set_content(outcome.answer, "text/xml; charset=utf-8");
       return;
     }
+    if (payRoutes_->handle(req.method, path, query, rootURL(), res)) return;
     auto pngUnder = [&](const std::string& prefix, int size) -> bool {
       if (path.rfind(prefix, 0) != 0 || path.size() < prefix.size() + 5 ||
           path.compare(path.size() - 4, 4, ".png") != 0) {
@@ -296,6 +300,8 @@ void DemoBackend::handleBackendGet(const Fields& query, httplib::Response& res) 
       std::lock_guard lock(mutex_);
       payCallbacks_.push_back({target, query});
     }
+    base::log::info("demo: pay call-back recorded: trade_no={} result={}", value(query, "trade_no"),
+                    value(query, "result"));
     res.set_content(ok("ok"), kHtml);
     return;
   }
@@ -369,7 +375,9 @@ void DemoBackend::handleBackendPost(const Fields& query, const Fields& form,
       res.set_content(refuse("门户不存在"), kHtml);
       return;
     }
-    res.set_content(PortalFixtures::expand(portal->description, subs).dump(), kHtml);
+    auto description = PortalFixtures::expand(portal->description, subs);
+    PayRoutes::applyMerchantKeys(description);
+    res.set_content(description.dump(), kHtml);
     return;
   }
   if (c == "data_app" && a == "devicebook") {

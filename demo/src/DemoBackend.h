@@ -27,6 +27,7 @@ class HttpServer;
 class PortalFixtures;
 class PageRenderer;
 class WeChatPayDesk;
+class PayRoutes;
 
 class DemoBackend {
  public:
@@ -107,6 +108,7 @@ class DemoBackend {
   std::unique_ptr<PortalFixtures> fixtures_;
   std::unique_ptr<PageRenderer> pages_;
   std::unique_ptr<WeChatPayDesk> payDesk_;
+  std::unique_ptr<PayRoutes> payRoutes_;
   std::unique_ptr<MemberStore> members_;
   std::unique_ptr<HttpServer> server_;
   int port_ = 0;

@@ -36,17 +36,15 @@ bool numericLess(const std::string& a, const std::string& b) {
   return a.size() - i < b.size() - j;
 }
 
-std::string xmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out.push_back(c);
-    }
+// The service writes every value as a CDATA section; a "]]>" inside one is split across two.
+std::string cdata(const std::string& text) {
+  std::string out = "<![CDATA[";
+  std::size_t from = 0;
+  for (std::size_t at = text.find("]]>"); at != std::string::npos; at = text.find("]]>", from)) {
+    out += text.substr(from, at - from) + "]]]]><![CDATA[>";
+    from = at + 3;
   }
-  return out;
+  return out + text.substr(from) + "]]>";
 }
 
 WeChatPayDesk::Fields refusal(const std::string& message) {
@@ -84,7 +82,7 @@ std::optional<WeChatPayDesk::Fields> WeChatPayDesk::parseXml(const std::string& 
 std::string WeChatPayDesk::toXml(const Fields& fields) {
   std::string xml = "<xml>\n";
   for (const auto& [key, value] : fields) {
-    xml += "<" + key + ">" + xmlEscape(value) + "</" + key + ">\n";
+    xml += "<" + key + ">" + cdata(value) + "</" + key + ">\n";
   }
   return xml + "</xml>";
 }

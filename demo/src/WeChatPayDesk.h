@@ -28,6 +28,7 @@ class WeChatPayDesk {
   static std::string sign(const Fields& fields, const std::string& merchantKey);
   // The flat element name → text table of an XML document; nullopt when it does not parse.
   static std::optional<Fields> parseXml(const std::string& body);
+  // The service's answer form: one element per field, each value in a CDATA section.
   static std::string toXml(const Fields& fields);
 
  private:

@@ -18,8 +18,8 @@ const std::map<std::string, std::string>& defaults() {
       {"webPayGatewayHost", "mclient.alipay.com"},
       {"wechatPayHost", "https://api.mch.weixin.qq.com"},
       {"wechatApiHost", "https://api.weixin.qq.com"},
-      {"wechatNotifyUrl", "http://127.0.0.1:8080/notify"},
-      {"alipayNotifyUrl", "http://127.0.0.1:8080/alipay_notify"},
+      {"wechatNotifyUrl", "http://wxpay.weixin.qq.com/pub_v2/pay/notify.v2.php"},
+      {"alipayNotifyUrl", "http://www.example.com"},
       {"alipayShowHost", "m.alipay.com"},
       {"coverTabAppId", "446"},
   };

@@ -10,6 +10,7 @@
 
 #include "app/CommandGroups.h"
 
+#include "demo/src/WeChatPayDesk.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
 #include "support/TestEnvironment.h"
@@ -141,6 +142,9 @@ TEST_F(PortalClientTest, HelpDocumentsTheOptionsAndCommands) {
     EXPECT_TRUE(table.find(name)) << name;
 }
 
+// A first start shows intro pages over everything; a person pages through them.
+const std::string kPastTheIntro = "swipe left\nswipe left\nswipe left\nwait 0.3\n";
+
 // The last tree printed (from its shell line on).
 std::string lastTree(const std::string& out) {
   const auto at = out.rfind("shell: ");
@@ -149,11 +153,12 @@ std::string lastTree(const std::string& out) {
 
 TEST_F(PortalClientTest, TapFindsTabsAndBarItemsByTitleOrByTheNumberTheTreeShows) {
   // The number tree prints beside the fourth tab...
-  auto first = run("--virtual-time --script " + quoted(script("quit\n")));
+  auto first = run("--virtual-time --script " + quoted(script(kPastTheIntro + "tree\n")));
   ASSERT_EQ(first.status, 0) << first.err;
   std::smatch number;
-  ASSERT_TRUE(std::regex_search(first.out, number, std::regex("tab bar:.*#([0-9]+) \"购物车\""))) << first.out;
-  // ...taps it in a run that starts the same way; then a tab by its title.
+  const std::string shown = lastTree(first.out);
+  ASSERT_TRUE(std::regex_search(shown, number, std::regex("tab bar:.*#([0-9]+) \"购物车\""))) << first.out;
+  // ...taps it in a second run (the intro pages show once); then a tab by its title.
   auto r = run("--virtual-time --script " + quoted(script("tap #" + number[1].str() + "\ntree\ntap 资讯\ntree\n")));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("tap:"), std::string::npos) << r.err;
@@ -164,7 +169,7 @@ TEST_F(PortalClientTest, TapFindsTabsAndBarItemsByTitleOrByTheNumberTheTreeShows
 }
 
 TEST_F(PortalClientTest, TapOnABarItemOpensTheSideMenu) {
-  auto r = run("--virtual-time --template 7 --script " + quoted(script("tap 菜单\ntree\n")));
+  auto r = run("--virtual-time --template 7 --script " + quoted(script(kPastTheIntro + "tap 菜单\ntree\n")));
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string tree = lastTree(r.out);
   EXPECT_NE(tree.find("shell: side menu, 7 rows, menu shown"), std::string::npos) << tree;
@@ -198,7 +203,7 @@ TEST_F(PortalClientTest, AlertsAreAnsweredByNumberTitleOrTap) {
 
 TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScriptGoesOn) {
   auto r = run("--virtual-time --script " +
-               quoted(script("tap 登陆\ntype \"请输入 用户名\" 张三\ntype\nkey return\nkey escape\npick 0\ntap\n"
+               quoted(script(kPastTheIntro + "tap 登陆\ntype \"请输入 用户名\" 张三\ntype\nkey return\nkey escape\npick 0\ntap\n"
                              "tap \"未闭合\ntap 资讯\ntree\n")));
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string lines[] = {
@@ -221,7 +226,7 @@ TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScr
 }
 
 TEST_F(PortalClientTest, TheLoginAndRegistrationScreensAreDrivenLikeAPersonWould) {
-  auto r = run("--virtual-time --script " + quoted(script("tap 登录\n"
+  auto r = run("--virtual-time --script " + quoted(script(kPastTheIntro + "tap 登录\n"
                                                           "type nameTextField demo\n"
                                                           "type 请输入密码 wrongpass\n"
                                                           "tap loginButton\n"
@@ -258,6 +263,49 @@ TEST_F(PortalClientTest, TheLoginAndRegistrationScreensAreDrivenLikeAPersonWould
   // The typed password is nowhere in what the program printed.
   EXPECT_EQ(r.out.find("wrongpass"), std::string::npos);
   EXPECT_EQ(r.err.find("wrongpass"), std::string::npos);
+}
+
+// A person taps the demo's WeChat Pay and Alipay links; the stand-ins show what they got.
+TEST_F(PortalClientTest, DemoPaymentsReachTheStandInsAndThePayCallBack) {
+  auto r = run("--virtual-time --script " + quoted(script("open index.php?m=content&c=index&a=js_wxpay&appid=1001\n"
+                                                          "open jscall://pay()\n"
+                                                          "url wxd930ea5d5a258f4f://pay/?ret=0\n"
+                                                          "wait 1\n"
+                                                          "open index.php?m=content&c=index&a=js_alipay&appid=1001\n"
+                                                          "open jscall://pay()\n"
+                                                          "wait 1\n"
+                                                          "tree\n")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto tree = r.out.substr(r.out.rfind("shell: tab bar"));
+
+  // The unified order was accepted and the client set reached the WeChat stand-in, signed.
+  EXPECT_NE(r.err.find("获取预支付交易标示成功"), std::string::npos) << r.err;
+  const std::string prefix = "wechat pay request: ";
+  const auto line = tree.find(prefix);
+  ASSERT_NE(line, std::string::npos) << tree;
+  demo::WeChatPayDesk::Fields request;
+  std::istringstream fields(tree.substr(line + prefix.size(), tree.find('\n', line) - line - prefix.size()));
+  for (std::string pair; fields >> pair;) request[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
+  EXPECT_EQ(request["appid"], "wxdemo000000001001");
+  EXPECT_EQ(request["partnerid"], "1000001001");
+  EXPECT_EQ(request["prepayid"].rfind("wx", 0), 0u);
+  EXPECT_EQ(request["package"], "Sign=WXPay");
+  const std::string sign = request["sign"];
+  request.erase("sign");
+  EXPECT_EQ(sign, demo::WeChatPayDesk::sign(request, "demo1001wxpaykey0000000000000000"));
+  EXPECT_EQ(r.err.find("demo1001wxpaykey"), std::string::npos) << "the merchant key stays out of the log";
+
+  // The success response posted the notification, and the demo recorded the pay call-back.
+  EXPECT_NE(r.out.find("url taken"), std::string::npos);
+  EXPECT_NE(r.err.find("demo: pay call-back recorded: trade_no=DEMO1001 result=success"), std::string::npos) << r.err;
+
+  // The Alipay stand-in verified the order's signature and answered.
+  EXPECT_NE(tree.find("alipay order: partner=\"2088000000001001\"&seller_id=\"pay1001@demo.example\"&out_trade_no="
+                      "\"DEMO2001\"&subject=\"演示产品\"&body=\"演示产品\"&total_fee=\"0.01\""),
+            std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("scheme=qdkftest signature=verified resultStatus=9000"), std::string::npos) << tree;
+  EXPECT_NE(r.err.find("reslut = {"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ class ScreenCommandsTest : public uitest::UiTest {
  protected:
   std::shared_ptr<ui::Window> window = ui::Window::create();
   std::shared_ptr<ui::ViewController> form = std::make_shared<ui::ViewController>();
-  std::shared_ptr<ui::TextField> name = std::make_shared<ui::TextField>(Rect(20, 20, 280, 40));
-  std::shared_ptr<ui::TextField> password = std::make_shared<ui::TextField>(Rect(20, 70, 280, 40));
+  std::shared_ptr<ui::TextField> name = std::make_shared<ui::TextField>(Rect(20, 120, 280, 40));
+  std::shared_ptr<ui::TextField> password = std::make_shared<ui::TextField>(Rect(20, 170, 280, 40));
   std::shared_ptr<PasswordRule> rule = std::make_shared<PasswordRule>();
   std::vector<std::string> picked;
   int cancelled = 0;
@@ -50,7 +50,7 @@ class ScreenCommandsTest : public uitest::UiTest {
     password->setPlaceholder("密码");
     password->setSecureTextEntry(true);
     password->setDelegate(rule);
-    auto question = ui::Button::create(ui::Button::Type::System, Rect(20, 120, 280, 44));
+    auto question = ui::Button::create(ui::Button::Type::System, Rect(20, 220, 280, 44));
     question->setName("questionBtn");
     question->setTitle("选择问题");
     question->addTarget(ui::ControlEventTouchUpInside, [this, q = question.get()](ui::Control&) {
@@ -59,7 +59,7 @@ class ScreenCommandsTest : public uitest::UiTest {
           [this](ui::StringPicker&, std::size_t, const std::string& row) { picked.push_back(row); },
           [this](ui::StringPicker&) { ++cancelled; }, q->sharedAs<ui::View>());
     });
-    auto login = ui::Button::create(ui::Button::Type::System, Rect(20, 170, 280, 44));
+    auto login = ui::Button::create(ui::Button::Type::System, Rect(20, 270, 280, 44));
     login->setName("loginBtn");
     login->setTitle("登录");
     login->setEnabled(false);
@@ -103,13 +103,14 @@ TEST_F(ScreenCommandsTest, ThePickerIsAnsweredByRowTextOrCancel) {
   const std::string err = run(
       "tap questionBtn\npick 1\n"
       "tap 选择问题\npick 你的生日\n"
-      "tap #3\ntree\npick 2\npick cancel\n"
+      "tap #3\ntree\npick 2\ntype nameTextField x\npick cancel\n"
       "pick 0\n");
   EXPECT_EQ(picked, (std::vector<std::string>{"你的学校", "你的生日"}));
   EXPECT_EQ(cancelled, 1);
   EXPECT_NE(out_.find("picker \"密保问题\": [0] \"你的生日\" *  [1] \"你的学校\""), std::string::npos) << out_;
   EXPECT_EQ(err,
             "pick: no row \"2\" — rows: 0 \"你的生日\", 1 \"你的学校\" (or cancel)\n"
+            "type: field \"请输入 用户名\" (nameTextField) refused: a picker sheet is showing\n"
             "pick: no picker is showing\n");
 }
 
@@ -122,7 +123,7 @@ TEST_F(ScreenCommandsTest, RefusalsAndMissesSayWhyOnOneLine) {
       "key return\n");
   // The secret stays hidden in the message about what the field took.
   EXPECT_EQ(err,
-            "tap: button \"登录\" (loginBtn) refused: it is disabled\n"
+            "tap: button \"登录\" (loginBtn) refused: \"登录\" is disabled\n"
             "type: field \"密码\" (passWordTextField) took 6 of 8 characters; it shows \"******\"\n"
             "type: no visible field \"登录\" — fields here: \"请输入 用户名\" (nameTextField), \"密码\" "
             "(passWordTextField)\n"

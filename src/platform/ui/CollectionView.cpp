@@ -57,61 +57,22 @@ int CollectionView::numberOfItemsInSection(int section) const {
 }
 
 void CollectionView::computeLayout() {
-  frames_.clear();
   auto d = delegate();
-  const bool vertical = layout_.scrollDirection == CollectionViewFlowLayout::ScrollDirection::Vertical;
-  const double width = frame().width();
-  const double height = frame().height();
-  double cursor = 0;  // along the scroll direction
-  double extentAcross = vertical ? width : height;
-  for (int s = 0; s < numberOfSections(); ++s) {
-    EdgeInsets inset = d ? d->insetForSectionAtIndex(*this, s).value_or(layout_.sectionInset) : layout_.sectionInset;
-    double interitem = d ? d->minimumInteritemSpacingForSectionAtIndex(*this, s).value_or(layout_.minimumInteritemSpacing)
-                         : layout_.minimumInteritemSpacing;
-    double lineSpacing = d ? d->minimumLineSpacingForSectionAtIndex(*this, s).value_or(layout_.minimumLineSpacing)
-                           : layout_.minimumLineSpacing;
-    cursor += vertical ? layout_.headerReferenceSize.height : layout_.headerReferenceSize.width;
-    cursor += vertical ? inset.top : inset.left;
-    double acrossStart = vertical ? inset.left : inset.top;
-    double available = extentAcross - acrossStart - (vertical ? inset.right : inset.bottom);
-
-    // Lines of items: as many as fit across; spare room is spread between the items of a line.
-    std::vector<std::pair<IndexPath, Size>> line;
-    auto flush = [&] {
-      if (line.empty()) return;
-      double used = 0, lineExtent = 0;
-      for (auto& [p, sz] : line) {
-        used += vertical ? sz.width : sz.height;
-        lineExtent = std::max(lineExtent, vertical ? sz.height : sz.width);
-      }
-      double gap = line.size() > 1 ? std::max(interitem, (available - used) / double(line.size() - 1)) : 0;
-      double across = acrossStart;
-      for (auto& [p, sz] : line) {
-        double along = cursor + (lineExtent - (vertical ? sz.height : sz.width)) / 2;
-        frames_[p] = vertical ? Rect(across, along, sz.width, sz.height) : Rect(along, across, sz.width, sz.height);
-        across += (vertical ? sz.width : sz.height) + gap;
-      }
-      cursor += lineExtent;
-      line.clear();
+  CollectionViewFlowLayout::SectionMetricsFor metrics;
+  CollectionViewFlowLayout::ItemSizeFor sizes;
+  if (d) {
+    metrics = [this, &d](int s) {
+      auto m = layout_.defaultMetrics();
+      m.inset = d->insetForSectionAtIndex(*this, s).value_or(m.inset);
+      m.minimumInteritemSpacing = d->minimumInteritemSpacingForSectionAtIndex(*this, s).value_or(m.minimumInteritemSpacing);
+      m.minimumLineSpacing = d->minimumLineSpacingForSectionAtIndex(*this, s).value_or(m.minimumLineSpacing);
+      return m;
     };
-    double lineUsed = 0;
-    for (int i = 0; i < numberOfItemsInSection(s); ++i) {
-      IndexPath p{s, i};
-      Size sz = d ? d->sizeForItemAtIndexPath(*this, p).value_or(layout_.itemSize) : layout_.itemSize;
-      double need = vertical ? sz.width : sz.height;
-      if (!line.empty() && lineUsed + interitem + need > available + 1e-9) {
-        flush();
-        cursor += lineSpacing;
-        lineUsed = 0;
-      }
-      lineUsed += (line.empty() ? 0 : interitem) + need;
-      line.push_back({p, sz});
-    }
-    flush();
-    cursor += vertical ? inset.bottom : inset.right;
-    cursor += vertical ? layout_.footerReferenceSize.height : layout_.footerReferenceSize.width;
+    sizes = [this, &d](const IndexPath& p) { return d->sizeForItemAtIndexPath(*this, p).value_or(layout_.itemSize); };
   }
-  setContentSize(vertical ? Size{width, cursor} : Size{cursor, height});
+  auto result = layout_.layout(frame().size, itemCounts_, metrics, sizes);
+  frames_ = std::move(result.frames);
+  setContentSize(result.contentSize);
 }
 
 void CollectionView::reloadData() {

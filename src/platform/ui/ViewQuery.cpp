@@ -339,7 +339,41 @@ class ViewQuery::Walker {
   Layer layer_;
 };
 
+namespace {
+
+// A container's own view that holds the content controllers' views (not an overlay).
+bool isContentHolder(ViewController& container, const View& child) {
+  if (auto* menu = dynamic_cast<SideMenuContainer*>(&container))
+    return &child == menu->menuContainerView().get() || &child == menu->contentContainerView().get();
+  return false;
+}
+
+// Whether a subview of a container's view is something the container put over its content,
+// not its content, its bars or its background.
+bool isOverlay(ViewController& container, const View& child) {
+  if (child.owningController() || isContentHolder(container, child)) return false;
+  if (dynamic_cast<StringPicker const*>(&child)) return false;
+  if (auto* nav = dynamic_cast<NavigationController*>(&container); nav && &child == nav->navigationBar().get())
+    return false;
+  if (auto* tabs = dynamic_cast<TabBarController*>(&container); tabs && &child == tabs->tabBar().get()) return false;
+  if (auto* menu = dynamic_cast<SideMenuContainer*>(&container); menu && &child == menu->backgroundImageView().get())
+    return false;
+  return true;
+}
+
+}  // namespace
+
 ViewQuery::ViewQuery(const std::shared_ptr<Window>& window) { collect(window); }
+
+void ViewQuery::overlay(Walker& walker, const std::shared_ptr<View>& view) {
+  if (!dynamic_cast<ProgressHUD*>(view.get())) {
+    std::string head = "overlay " + view->kind();
+    if (!view->name().empty()) head += " " + view->name();
+    if (auto d = view->describe(); !d.empty()) head += " " + d;
+    lines_.push_back(head);
+  }
+  walker.walk(view, false);
+}
 
 void ViewQuery::collect(const std::shared_ptr<Window>& window) {
   if (!window) {
@@ -351,11 +385,13 @@ void ViewQuery::collect(const std::shared_ptr<Window>& window) {
   std::shared_ptr<ViewController> vc = window->rootViewController();
   std::shared_ptr<NavigationController> nav;
   std::shared_ptr<TabBarController> tabs;
+  std::vector<std::shared_ptr<ViewController>> containers;  // between the root (or the presented) and the top
   for (int depth = 0; vc && depth < 64; ++depth) {
     std::shared_ptr<ViewController> next;
     if (auto presented = vc->presentedViewController()) {
       nav.reset();
       tabs.reset();
+      containers.clear();
       next = presented;
     } else if (auto t = std::dynamic_pointer_cast<TabBarController>(vc)) {
       tabs = t;
@@ -368,6 +404,7 @@ void ViewQuery::collect(const std::shared_ptr<Window>& window) {
                                                                          : menu->contentViewController();
     }
     if (!next) break;
+    if (next != vc->presentedViewController()) containers.push_back(vc);
     vc = next;
   }
   top_ = vc;
@@ -384,6 +421,20 @@ void ViewQuery::collect(const std::shared_ptr<Window>& window) {
     lines_.push_back("screen: none");
   }
 
+  // Views a container put over the content it shows (intro pages, progress overlays).
+  Walker covers(*this, Layer::Overlay);
+  for (const auto& container : containers) {
+    if (!container->isViewLoaded()) continue;
+    bool overContent = false;
+    for (const auto& child : container->view()->subviews()) {
+      if (!isOverlay(*container, *child)) {
+        overContent = overContent || child->owningController() || isContentHolder(*container, *child);
+        continue;
+      }
+      if (overContent && shown(*child)) overlay(covers, child);
+    }
+  }
+
   // Views put on the window over the root's view.
   auto rootView = window->rootViewController() && window->rootViewController()->isViewLoaded()
                       ? window->rootViewController()->view()
@@ -392,13 +443,7 @@ void ViewQuery::collect(const std::shared_ptr<Window>& window) {
   for (const auto& child : window->subviews()) {
     if (child == rootView || child->owningController() || !shown(*child)) continue;
     if (dynamic_cast<StringPicker*>(child.get())) continue;
-    if (!dynamic_cast<ProgressHUD*>(child.get())) {
-      std::string head = "overlay " + child->kind();
-      if (!child->name().empty()) head += " " + child->name();
-      if (auto d = child->describe(); !d.empty()) head += " " + d;
-      lines_.push_back(head);
-    }
-    overlays.walk(child, false);
+    overlay(overlays, child);
   }
 
   if (auto picker = StringPicker::current()) {
@@ -498,6 +543,28 @@ std::string ViewQuery::labels(const std::function<bool(const Element&)>& accept,
   return out;
 }
 
+namespace {
+
+// Whether the action on the element goes through the Driver (which records its refusals).
+bool drivenThroughDriver(const ViewQuery::Element& e) {
+  using Kind = ViewQuery::Kind;
+  switch (e.kind) {
+    case Kind::Switch:
+    case Kind::Segment:
+    case Kind::SearchField:
+      return false;
+    case Kind::Field:
+      return std::dynamic_pointer_cast<TextField>(e.view) != nullptr;
+    default:
+      return true;
+  }
+}
+
+// For the actions the Driver does not make itself: whether a finger reaches the view.
+bool reachable(const std::shared_ptr<View>& view) { return view && Driver::refusalFor(*view).empty(); }
+
+}  // namespace
+
 bool ViewQuery::tap(const Element& element) {
   switch (element.kind) {
     case Kind::Back:
@@ -512,11 +579,11 @@ bool ViewQuery::tap(const Element& element) {
       return Driver::tap(std::dynamic_pointer_cast<Control>(element.view));
     case Kind::Switch: {
       auto toggle = std::dynamic_pointer_cast<Switch>(element.view);
-      return toggle && toggle->toggle();
+      return reachable(toggle) && toggle->toggle();
     }
     case Kind::Segment: {
       auto segments = std::dynamic_pointer_cast<SegmentedControl>(element.view);
-      return segments && segments->isTappable() && segments->tapSegment(element.index);
+      return reachable(segments) && segments->tapSegment(element.index);
     }
     case Kind::Field:
       // The touch lands even when the screen then declines editing (and shows a picker instead).
@@ -527,7 +594,7 @@ bool ViewQuery::tap(const Element& element) {
       }
       [[fallthrough]];
     case Kind::SearchField:
-      if (!element.view || !element.view->isVisibleInTree()) return false;
+      if (!reachable(element.view)) return false;
       element.view->becomeFirstResponder();
       return true;
     case Kind::Row:
@@ -549,8 +616,8 @@ long ViewQuery::type(const Element& element, const std::string& typed) {
     if (!field->text().empty()) field->replaceCharacters(TextRange{0, text::utf16Length(field->text())}, "");
     return typed.empty() ? 0 : static_cast<long>(field->typeText(typed));
   }
-  if (!element.view || (element.kind != Kind::Field && element.kind != Kind::SearchField)) return kRefused;
-  if (!element.view->isVisibleInTree()) return kRefused;
+  if (element.kind != Kind::Field && element.kind != Kind::SearchField) return kRefused;
+  if (!reachable(element.view)) return kRefused;
   if (!element.view->becomeFirstResponder()) return kNotEditable;
   if (auto area = std::dynamic_pointer_cast<TextView>(element.view)) {
     area->setText("");
@@ -570,11 +637,22 @@ long ViewQuery::type(const Element& element, const std::string& typed) {
 bool ViewQuery::pressReturn() {
   auto responder = View::currentFirstResponder();
   if (auto field = std::dynamic_pointer_cast<TextField>(responder)) return Driver::pressReturn(*field);
-  if (auto bar = std::dynamic_pointer_cast<SearchBar>(responder)) {
+  if (auto bar = std::dynamic_pointer_cast<SearchBar>(responder); bar && reachable(bar)) {
     bar->pressSearch();
     return true;
   }
   return false;
+}
+
+std::string ViewQuery::refusal(const Element& element) {
+  std::string why = drivenThroughDriver(element) ? Driver::lastRefusal()
+                    : element.view              ? Driver::refusalFor(*element.view)
+                                                : std::string();
+  if (why.empty()) {
+    why = visibleReason(element);
+    why = "refused" + (why.empty() ? std::string() : ": " + why);
+  }
+  return why;
 }
 
 std::string ViewQuery::visibleReason(const Element& element) {

@@ -95,6 +95,9 @@ class ViewQuery {
   // The keyboard's return (or search) key for the field being edited; false when no field is
   // being edited or it refuses.
   static bool pressReturn();
+  // Why the last tap or typing on the element was refused, one line ("refused: an alert
+  // "提示" is showing"), from the Driver's hit-testing.
+  static std::string refusal(const Element& element);
   // A short reason a tap on the element cannot be made, from what the element shows (disabled,
   // hidden); empty when nothing shows a reason.
   static std::string visibleReason(const Element& element);
@@ -104,6 +107,8 @@ class ViewQuery {
   friend class Walker;
 
   void collect(const std::shared_ptr<Window>& window);
+  // An overlay's heading line (progress overlays have their own line), then its elements.
+  void overlay(Walker& walker, const std::shared_ptr<View>& view);
 
   std::shared_ptr<ViewController> top_;
   std::vector<Element> elements_;

@@ -105,18 +105,18 @@ class ViewQueryTest : public uitest::UiTest {
 
     form->setTitle("登录");
     auto view = form->view();
-    name = named<ui::TextField>("nameTextField", Rect(20, 20, 280, 40));
+    name = named<ui::TextField>("nameTextField", Rect(20, 120, 280, 40));
     name->setPlaceholder("请输入用户名");
     name->setDelegate(limit);
-    password = named<ui::TextField>("passWordTextField", Rect(20, 70, 280, 40));
+    password = named<ui::TextField>("passWordTextField", Rect(20, 170, 280, 40));
     password->setPlaceholder("请输入密码");
     password->setSecureTextEntry(true);
     password->setText("abc");
-    login = button("loginBtn", "登录", Rect(20, 120, 280, 44));
+    login = button("loginBtn", "登录", Rect(20, 220, 280, 44));
     login->setEnabled(false);
-    remember = named<ui::Checkbox>("rememberBox", Rect(20, 170, 20, 20));
+    remember = named<ui::Checkbox>("rememberBox", Rect(20, 270, 20, 20));
     remember->setTitle("记住密码");
-    auto welcome = std::make_shared<ui::Label>(Rect(20, 200, 200, 20));
+    auto welcome = std::make_shared<ui::Label>(Rect(20, 300, 200, 20));
     welcome->setText("欢迎");
     auto hidden = std::make_shared<ui::View>(Rect(0, 0, 10, 10));
     hidden->setHidden(true);
@@ -124,7 +124,7 @@ class ViewQueryTest : public uitest::UiTest {
     auto faded = button("fadedBtn", "透明", Rect(0, 0, 10, 10));
     faded->setAlpha(0);
     for (std::shared_ptr<ui::View> v : std::vector<std::shared_ptr<ui::View>>{
-             name, password, login, button("registerBtn", "注册", Rect(20, 230, 280, 44)), remember, welcome, hidden,
+             name, password, login, button("registerBtn", "注册", Rect(20, 330, 280, 44)), remember, welcome, hidden,
              faded})
       view->addSubview(v);
     form->navigationItem()->setRightBarButtonItems(
@@ -320,7 +320,7 @@ TEST_F(ViewQueryTest, ATapOnAFieldThatDeclinesEditingStillLands) {
   auto chooser = std::make_shared<Chooser>();
   name->setDelegate(chooser);
   ViewQuery query(window);
-  EXPECT_TRUE(ViewQuery::tap(element(query, "nameTextField")));
+  EXPECT_TRUE(ViewQuery::tap(element(query, "nameTextField"))) << ViewQuery::refusal(element(query, "nameTextField"));
   EXPECT_EQ(chooser->opened, 1);
   EXPECT_FALSE(name->isEditing());
   EXPECT_EQ(ViewQuery::type(element(query, "nameTextField"), "x"), ViewQuery::kNotEditable);
@@ -376,6 +376,25 @@ TEST_F(ViewQueryTest, ToastsProgressAndThePickerAreShown) {
   ui::StringPicker::current()->pick(0);
   EXPECT_EQ(picked, 0u);
   EXPECT_EQ(ViewQuery(window).describe().find("picker"), std::string::npos);
+}
+
+TEST_F(ViewQueryTest, AnOverlayOverAStackIsShownAndTapsUnderItAreRefusedWithTheReason) {
+  auto progress = ui::ProgressHUD::create();
+  progress->setText("正在登录");
+  progress->showInView(homeNav->view());
+  ViewQuery query(window);
+  EXPECT_NE(query.describe().find("\n  progress \"正在登录\"\n"), std::string::npos) << query.describe();
+  const auto& under = element(query, "registerBtn");
+  EXPECT_FALSE(ViewQuery::tap(under));
+  EXPECT_EQ(ViewQuery::refusal(under), "refused: a progress overlay \"正在登录\" blocks touches");
+  const auto& field = element(query, "nameTextField");
+  EXPECT_EQ(ViewQuery::type(field, "x"), ViewQuery::kRefused);
+  EXPECT_EQ(name->text(), "");
+
+  progress->dismiss(false);
+  ViewQuery after(window);
+  EXPECT_EQ(after.describe().find("progress"), std::string::npos) << after.describe();
+  EXPECT_TRUE(ViewQuery::tap(element(after, "registerBtn")));
 }
 
 TEST_F(ViewQueryTest, TheSideMenuIsTheScreenWhileItIsOpen) {

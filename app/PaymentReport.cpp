@@ -1,0 +1,26 @@
+#include "app/PaymentReport.h"
+
+#include "platform/services/AlipayClient.h"
+#include "platform/services/WeChatClient.h"
+
+namespace app {
+
+std::string paymentReport() {
+  std::string out;
+  for (const auto& r : services::WeChatClient::shared().payRequests()) {
+    out += "wechat pay request: appid=" + r.openID + " partnerid=" + r.partnerId + " prepayid=" + r.prepayId +
+           " noncestr=" + r.nonceStr + " timestamp=" + std::to_string(r.timeStamp) + " package=" + r.package +
+           " sign=" + r.sign + "\n";
+  }
+  for (const auto& order : services::AlipayClient::shared().orders()) {
+    const auto at = order.orderString.rfind("&sign=\"");
+    out += "alipay order: " + order.orderString.substr(0, at) + "\n";
+    out += "  scheme=" + order.scheme + " signature=" +
+           (!order.signatureVerified ? "unchecked" : *order.signatureVerified ? "verified" : "refused");
+    if (order.result.is_object()) out += " resultStatus=" + order.result.value("resultStatus", std::string());
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace app
