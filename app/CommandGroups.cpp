@@ -1,5 +1,6 @@
 #include "app/CommandGroups.h"
 
+#include "app/MemberCommands.h"
 #include "app/ScreenCommands.h"
 #include "app/ShellCommands.h"
 
@@ -9,6 +10,7 @@ CommandTable standardTable() {
   CommandTable table;
   shell_commands::registerCommands(table);
   screen_commands::registerCommands(table);
+  member_commands::registerCommands(table);
   return table;
 }
 

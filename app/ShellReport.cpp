@@ -4,6 +4,7 @@
 #include "foundation/AppDelegate.h"
 #include "foundation/models/AppInfoModel.h"
 #include "platform/base/Log.h"
+#include "platform/services/ShareClient.h"
 #include "platform/store/ObjectCache.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/BarButtonItem.h"
@@ -129,6 +130,12 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
   } else if (auto web = currentWebView(window)) {
     // A native page with a web view of its own: its URL, secrets masked.
     out += "page: " + currentNavigationController(window)->topViewController()->kind() + " url=" + web->describe() + "\n";
+  }
+  if (auto sheet = services::ShareClient::shared().showingSheet()) {
+    std::string platforms;
+    for (const auto& p : sheet->platforms) platforms += (platforms.empty() ? "" : ", ") + p;
+    out += "share sheet: over " + sheet->controller + " text=\"" + sheet->text + "\" image=" +
+           (sheet->hasImage ? "yes" : "no") + " platforms=[" + platforms + "]\n";
   }
   const std::string alerts = ui::dumpAlerts(1);
   if (!alerts.empty()) out += "alerts:\n" + alerts;

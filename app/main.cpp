@@ -19,6 +19,9 @@
 #include "foundation/AppDelegate.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
+#include "member/push/PushManager.h"
+#include "member/settings/SettingScreens.h"
+#include "member/share/ShareManager.h"
 #include "member/UserScreens.h"
 #include "member/pay/PayRegistration.h"
 #include "platform/base/Bundle.h"
@@ -27,7 +30,10 @@
 #include "platform/base/MainLoop.h"
 #include "platform/base/PropertyList.h"
 #include "platform/services/AlipayClient.h"
+#include "platform/services/QQClient.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "shell/templates/TemplateModel.h"
 #include "shell/shell/AppViewModel.h"
 #include "shell/more/OverflowScreens.h"
 #include "shell/NativePages.h"
@@ -106,7 +112,8 @@ int main(int argc, char** argv) {
              app::command_groups::standardTable().helpText());
   std::string home, configFile, buildConfigFile, bundleDir, script;
   int templateNumber = 0;
-  bool serveDemoOnly = false, virtualTime = false;
+  bool serveDemoOnly = false, virtualTime = false, qqInstalled = false;
+  std::string systemVersion;
   cli.add_option("--home", home, "Folder for every file of the run (default: $XDG_CACHE_HOME/portal-client or ~/.cache/portal-client)");
   cli.add_option("--config", configFile, "Another AppConfig property list: talk to the backend it names instead of the demo")
       ->check(CLI::ExistingFile);
@@ -119,7 +126,15 @@ int main(int argc, char** argv) {
   cli.add_option("--script", script, "Read commands from this file ('-' for standard input)");
   cli.add_flag("--virtual-time", virtualTime,
                "Run on a manual clock that jumps ahead whenever the application is idle (fast, repeatable)");
+  cli.add_option("--system-version", systemVersion, "The system version the device reports (default: a current one)");
+  cli.add_flag("--qq-installed", qqInstalled, "The QQ client is installed and supports sharing");
   CLI11_PARSE(cli, argc, argv);
+  if (!systemVersion.empty()) {
+    ui::Device::currentDevice().setSystemVersion(systemVersion);
+    shell::TemplateModel::setSystemVersion(systemVersion);
+  }
+  services::QQClient::shared().setQQInstalled(qqInstalled);
+  services::QQClient::shared().setQQSupportApi(qqInstalled);
 
   const fs::path homePath = home.empty() ? defaultHome() : fs::path(home);
   std::error_code ec;
@@ -185,6 +200,9 @@ int main(int argc, char** argv) {
   foundation::Config::reloadShared();
 
   shell::AppViewModel::registerWithAppDelegate();
+  member::setting_screens::registerScreens();
+  member::ShareManager::registerWithShell();
+  member::PushManager::registerWithFoundation();
   shell::overflow_screens::registerAll();
   shell::native_pages::registerAll();
   member::registerUserScreens();

@@ -103,7 +103,7 @@ std::vector<std::string> BuildSettings::environmentRoots() {
       if (r.is_string()) roots.push_back(r.get<std::string>());
   }
   if (roots.empty())
-    roots = {"http://127.0.0.1:8080/", "http://127.0.0.1:8081/", "http://127.0.0.1:8082/"};
+    roots = {"http://127.0.0.1:8080/", "http://127.0.0.1:8900/", "http://127.0.0.1:2000/"};
   return roots;
 }
 

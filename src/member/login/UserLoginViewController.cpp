@@ -7,6 +7,8 @@
 #include "foundation/models/ResourceModel.h"
 #include "member/common/MemberForm.h"
 #include "member/register/UserRegisterViewController.h"
+#include "member/settings/TestSettingTableViewController.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/services/ShareClient.h"
 #include "platform/store/KeyValueConnection.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/TextField.h"
 #include "shell/conveniences/ButtonBlock.h"
 #include "shell/conveniences/Hud.h"
+#include "shell/conveniences/ImageCategory.h"
 #include "shell/templates/TemplateModel.h"
 
 namespace member {
@@ -257,6 +260,24 @@ void UserLoginViewController::pushToRecovery() {
 
 void UserLoginViewController::setSecondTemplate() {
   shell::TemplateModel::addBackgroundImageWithView(*bgView_, *this);
+}
+
+void UserLoginViewController::testSetting() {
+  auto button = ui::Button::create(ui::Button::Type::Custom, ui::Rect{10, 436, 300, 44});
+  button->setTitle(base::Bundle::main().shortVersionString(), ui::ControlStateNormal);
+  button->setBackgroundImage(shell::image_category::resizeBgImageWithName("user_login_btn"), ui::ControlStateNormal);
+  button->setBackgroundImage(shell::image_category::resizeBgImageWithName("user_login_btn_h"),
+                             ui::ControlStateHighlighted);
+  std::weak_ptr<UserLoginViewController> weakSelf = sharedAs<UserLoginViewController>();
+  shell::button_block::handleWithBlock(
+      *button,
+      [weakSelf](ui::Button&) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        if (auto nav = self->navigationController()) nav->pushViewController(makeEnvironmentSettingsScreen(), true);
+      },
+      ui::ControlEventTouchUpInside);
+  view()->addSubview(button);
 }
 
 }  // namespace member

@@ -61,6 +61,9 @@ class UserLoginViewController : public shell::BaseViewController {
   void pushToRecovery();
   // Template 2's look: the "login_bg" picture behind the form, the panel clear.
   void setSecondTemplate();
+  // The tester's button (version as its title) that opens the environment screen; nothing in
+  // ordinary use calls it.
+  void testSetting();
 
   // True from sending a password login until its answer.
   bool isLoginPending() const { return loginPending_; }

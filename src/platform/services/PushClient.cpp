@@ -1,5 +1,6 @@
 #include "platform/services/PushClient.h"
 
+#include "platform/base/MainLoop.h"
 #include "platform/services/CallLog.h"
 
 namespace services {
@@ -66,6 +67,20 @@ void PushClient::setUnRegisterStatus(bool value) {
   unregistered_ = value;
 }
 
+void PushClient::checkReRegister(std::function<void()> completion) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++reRegisterChecks_;
+  }
+  CallLog::shared().record("push.checkReRegister");
+  if (completion) base::MainLoop::main().async(std::move(completion));
+}
+
+int PushClient::reRegisterChecks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reRegisterChecks_;
+}
+
 long long PushClient::accessId() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return accessId_;
@@ -95,6 +110,7 @@ void PushClient::reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   started_ = false;
   unregistered_ = false;
+  reRegisterChecks_ = 0;
   accessId_ = 0;
   tokens_.clear();
   notifications_.clear();

@@ -2,6 +2,7 @@
 // Stand-in for the push-notification client: started with an access id and key, registers
 // device tokens, and is handed launch options and received notifications. It sends nothing;
 // the program and tests read what it was given.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ class PushClient {
   void handleReceiveNotification(const nlohmann::json& payload);
   // Whether the service considers this installation unregistered (tests may set it).
   bool isUnRegisterStatus() const;
+  // The service's re-registration check: it calls `completion` on the main loop when it
+  // wants the application to register for notifications (the stand-in: always, once).
+  void checkReRegister(std::function<void()> completion);
+  int reRegisterChecks() const;
   void setUnRegisterStatus(bool value);
 
   long long accessId() const;
@@ -34,6 +39,7 @@ class PushClient {
   mutable std::mutex mutex_;
   bool started_ = false;
   bool unregistered_ = false;
+  int reRegisterChecks_ = 0;
   long long accessId_ = 0;
   std::vector<std::string> tokens_;
   std::vector<nlohmann::json> notifications_;

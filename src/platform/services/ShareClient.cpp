@@ -58,6 +58,16 @@ std::string ShareClient::wxAppId() const {
   return wxAppId_;
 }
 
+std::string ShareClient::qqAppKey() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return qqAppKey_;
+}
+
+std::string ShareClient::wxAppSecret() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return wxAppSecret_;
+}
+
 void ShareClient::presentSheet(const std::string&, const std::string& text, bool hasImage,
                                const std::vector<std::string>& platforms) {
   {
@@ -70,6 +80,28 @@ void ShareClient::presentSheet(const std::string&, const std::string& text, bool
 std::vector<ShareClient::Sheet> ShareClient::sheets() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return sheets_;
+}
+
+void ShareClient::presentSheetInController(const std::string& controller, const std::string&,
+                                           const std::string& text, bool hasImage,
+                                           const std::vector<std::string>& platforms) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sheet sheet{text, hasImage, platforms, controller};
+    sheets_.push_back(sheet);
+    showingSheet_ = std::move(sheet);
+  }
+  CallLog::shared().record("share.presentSheet");
+}
+
+std::optional<ShareClient::Sheet> ShareClient::showingSheet() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return showingSheet_;
+}
+
+void ShareClient::dismissSheet() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  showingSheet_.reset();
 }
 
 bool ShareClient::handleOpenURL(const std::string& url) {
@@ -147,6 +179,7 @@ void ShareClient::reset() {
   wxAppId_.clear();
   wxAppSecret_.clear();
   sheets_.clear();
+  showingSheet_.reset();
   urlAnswer_ = nullptr;
   handledURLs_.clear();
   loginAnswers_.clear();

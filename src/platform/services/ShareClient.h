@@ -25,6 +25,8 @@ class ShareClient {
     std::string text;
     bool hasImage = false;
     std::vector<std::string> platforms;
+    // What the sheet was shown over (the controller as the tree names it).
+    std::string controller;
   };
   // Response code of a successful platform login.
   static constexpr int kSuccess = 200;
@@ -37,10 +39,20 @@ class ShareClient {
   void setWXWithAppId(const std::string& appId, const std::string& appSecret, const std::string& url);
   std::string qqAppId() const;
   std::string wxAppId() const;
+  std::string qqAppKey() const;
+  std::string wxAppSecret() const;
 
   void presentSheet(const std::string& appKey, const std::string& text, bool hasImage,
                     const std::vector<std::string>& platforms);
   std::vector<Sheet> sheets() const;
+
+  // The sheet shown over a controller: recorded with the others, and showing until the user
+  // closes it (dismissSheet). A new sheet replaces a showing one.
+  void presentSheetInController(const std::string& controller, const std::string& appKey,
+                                const std::string& text, bool hasImage,
+                                const std::vector<std::string>& platforms);
+  std::optional<Sheet> showingSheet() const;
+  void dismissSheet();
 
   // A return URL from another application: answers whether the client takes it (by default
   // none; see setURLAnswer).
@@ -78,6 +90,7 @@ class ShareClient {
   std::string appKey_;
   std::string qqAppId_, qqAppKey_, wxAppId_, wxAppSecret_;
   std::vector<Sheet> sheets_;
+  std::optional<Sheet> showingSheet_;
   std::function<bool(const std::string&)> urlAnswer_;
   std::vector<std::string> handledURLs_;
   std::map<std::string, std::pair<int, std::optional<Account>>> loginAnswers_;

@@ -177,21 +177,47 @@ void ObjectCache::removeObjectForKey(const std::string& key) {
   s.memoryRemove(key);
 }
 
-void ObjectCache::removeAllObjects() {
+namespace {
+
+// An entry file (or a write in progress of one) is named after the digest of its key.
+bool isEntryName(const std::string& file) {
+  return file.size() >= 64 && file.find_first_not_of("0123456789abcdef") >= 64;
+}
+
+}  // namespace
+
+bool ObjectCache::removeAllObjects() {
   State& s = *state_;
   fs::path dir = s.currentDirectory();
   std::lock_guard<std::mutex> disk(s.diskMutex);
-  std::error_code ec;
-  // Only the cache's own entry files go; anything else in the folder is left alone.
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string file = it->path().filename().string();
-    bool entry = file.size() >= 64 && file.find_first_not_of("0123456789abcdef") >= 64;
-    if (entry) {
-      std::error_code removeError;
-      fs::remove(it->path(), removeError);
-    }
-  }
   s.clearMemory();
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) return true;
+  // The folder is swapped out in one rename, so the cache is either whole or empty: a removal
+  // that fails half-way only leaves files outside the cache, never a partly emptied one.
+  const fs::path trash = dir.parent_path() / (dir.filename().string() + ".clearing");
+  fs::remove_all(trash, ec);  // what an earlier interrupted clear left
+  ec.clear();
+  fs::rename(dir, trash, ec);
+  if (ec) {
+    base::log::warn("object cache {}: cannot clear {}: {}", s.name, dir.string(), ec.message());
+    return false;
+  }
+  fs::create_directories(dir, ec);
+  // Only the cache's own entry files go; anything else in the folder is put back.
+  for (fs::directory_iterator it(trash, ec), end; !ec && it != end; it.increment(ec)) {
+    if (isEntryName(it->path().filename().string())) continue;
+    std::error_code moveError;
+    fs::rename(it->path(), dir / it->path().filename(), moveError);
+    if (moveError)
+      base::log::warn("object cache {}: cannot keep {}: {}", s.name, it->path().string(), moveError.message());
+  }
+  std::error_code removeError;
+  fs::remove_all(trash, removeError);
+  if (removeError)
+    base::log::warn("object cache {}: cleared entries left on disk under {}: {}", s.name, trash.string(),
+                    removeError.message());
+  return true;
 }
 
 void ObjectCache::removeAllMemoryObjects() {

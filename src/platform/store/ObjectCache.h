@@ -39,8 +39,9 @@ class ObjectCache {
   void setObjectAsync(const std::string& key, std::string object,
                       std::function<void()> completion = {});
   void removeObjectForKey(const std::string& key);
-  // Empties both tiers.
-  void removeAllObjects();
+  // Empties both tiers. The disk tier goes as a whole or not at all: false (with a log line)
+  // when it could not be cleared, and then every entry is still there.
+  bool removeAllObjects();
   // Empties the memory tier only (disk entries stay and are found again).
   void removeAllMemoryObjects();
 

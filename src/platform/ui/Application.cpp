@@ -53,6 +53,11 @@ bool Application::canOpenURL(const std::string& url) const { return canOpen_ ? c
 
 void Application::registerUserNotificationSettings(unsigned types) { settingsRequests_.push_back(types); }
 
+void Application::registerUserNotificationSettings(const UserNotificationSettings& settings) {
+  settingsRequests_.push_back(settings.types);
+  settings_.push_back(settings);
+}
+
 bool Application::launch(const nlohmann::json& launchOptions) {
   auto d = delegate_;
   if (!d) return false;
@@ -90,6 +95,8 @@ void Application::reset() {
   canOpen_ = defaultCanOpen;
   remoteRegistrations_ = 0;
   settingsRequests_.clear();
+  settings_.clear();
+  remoteTypeRequests_.clear();
   badge_ = 0;
   statusBarHidden_ = false;
   statusBarStyle_ = StatusBarStyle::Default;

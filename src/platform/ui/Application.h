@@ -16,6 +16,30 @@ namespace ui {
 class Application;
 class Window;
 
+// An action a notification offers (interactive notifications).
+struct UserNotificationAction {
+  enum class ActivationMode { Foreground, Background };
+  std::string identifier;
+  std::string title;
+  ActivationMode activationMode = ActivationMode::Background;
+  bool destructive = false;
+  bool authenticationRequired = false;
+};
+
+// A named set of actions; the default and the minimal context each list their actions.
+struct UserNotificationCategory {
+  std::string identifier;
+  std::vector<UserNotificationAction> defaultActions;
+  std::vector<UserNotificationAction> minimalActions;
+};
+
+// What the application asks to be allowed: types (Application::NotificationType bits) and
+// categories.
+struct UserNotificationSettings {
+  unsigned types = 0;
+  std::vector<UserNotificationCategory> categories;
+};
+
 // Receives what the system hands the application as a whole.
 class ApplicationDelegate {
  public:
@@ -64,9 +88,18 @@ class Application {
   void setCanOpenURL(std::function<bool(const std::string&)> answer) { canOpen_ = std::move(answer); }
 
   void registerForRemoteNotifications() { ++remoteRegistrations_; }
+  // The older form, by notification types alone; also counts as a registration.
+  void registerForRemoteNotificationTypes(unsigned types) {
+    ++remoteRegistrations_;
+    remoteTypeRequests_.push_back(types);
+  }
+  const std::vector<unsigned>& remoteNotificationTypeRequests() const { return remoteTypeRequests_; }
   int remoteNotificationRegistrations() const { return remoteRegistrations_; }
   void registerUserNotificationSettings(unsigned types);
   const std::vector<unsigned>& userNotificationSettingsRequests() const { return settingsRequests_; }
+  // The settings form, with categories; also recorded among the plain type requests.
+  void registerUserNotificationSettings(const UserNotificationSettings& settings);
+  const std::vector<UserNotificationSettings>& userNotificationSettings() const { return settings_; }
 
   long applicationIconBadgeNumber() const { return badge_; }
   void setApplicationIconBadgeNumber(long n) { badge_ = n; }
@@ -101,6 +134,8 @@ class Application {
   std::function<bool(const std::string&)> canOpen_;
   int remoteRegistrations_ = 0;
   std::vector<unsigned> settingsRequests_;
+  std::vector<UserNotificationSettings> settings_;
+  std::vector<unsigned> remoteTypeRequests_;
   long badge_ = 0;
   bool statusBarHidden_ = false;
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;

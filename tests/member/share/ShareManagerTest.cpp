@@ -1,0 +1,139 @@
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/BuildSettings.h"
+#include "foundation/Config.h"
+#include "foundation/ShareHandling.h"
+#include "member/share/ShareManager.h"
+#include "platform/services/QQClient.h"
+#include "platform/services/ShareClient.h"
+#include "platform/ui/ViewController.h"
+#include "shell/bridge/ScreenRegistry.h"
+#include "shell/conveniences/ShellTestFixture.h"
+
+namespace {
+
+using member::ShareManager;
+
+class ShareManagerTest : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    services::ShareClient::shared().reset();
+    services::QQClient::shared().reset();
+    shell::ScreenRegistry::shared().reset();
+    foundation::ShareHandling::resetToDefaults();
+  }
+  void TearDown() override {
+    services::ShareClient::shared().reset();
+    services::QQClient::shared().reset();
+    shell::ScreenRegistry::shared().reset();
+    foundation::ShareHandling::resetToDefaults();
+    ShellTest::TearDown();
+  }
+};
+
+TEST_F(ShareManagerTest, QQComesFirstOnlyWhenInstalledAndSupported) {
+  struct Case {
+    bool installed, supported;
+    std::vector<std::string> platforms;
+  };
+  const std::vector<std::string> base = {"wxsession", "wxtimeline", "email", "sms"};
+  const std::vector<Case> cases = {
+      {false, false, base},
+      {true, false, base},
+      {false, true, base},
+      {true, true, {"qq", "wxsession", "wxtimeline", "email", "sms"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.installed) + "/" + std::to_string(c.supported));
+    services::QQClient::shared().setQQInstalled(c.installed);
+    services::QQClient::shared().setQQSupportApi(c.supported);
+    ShareManager manager;
+    EXPECT_EQ(manager.platForms(), c.platforms);
+  }
+}
+
+TEST_F(ShareManagerTest, QQKeysComeAsOnePairFromTheDescriptionOrTheConfiguration) {
+  const auto& config = foundation::Config::sharedConfig();
+  ASSERT_FALSE(config.qqAppID().empty());
+  ASSERT_FALSE(config.qqAppKEY().empty());
+  struct Case {
+    const char* name;
+    nlohmann::json description;
+    std::string id, key;
+  };
+  const std::vector<Case> cases = {
+      {"both in the description", {{"qqappid", "222"}, {"qqappkey", "descKey"}}, "222", "descKey"},
+      {"a numeric id", {{"qqappid", 333}, {"qqappkey", "k3"}}, "333", "k3"},
+      {"empty key", {{"qqappid", "222"}, {"qqappkey", ""}}, config.qqAppID(), config.qqAppKEY()},
+      {"no key", {{"qqappid", "222"}}, config.qqAppID(), config.qqAppKEY()},
+      {"no id", {{"qqappkey", "descKey"}}, config.qqAppID(), config.qqAppKEY()},
+      {"no description", nullptr, config.qqAppID(), config.qqAppKEY()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.description.is_null())
+      dropDescription();
+    else
+      describe(c.description);
+    ShareManager manager;
+    EXPECT_EQ(services::ShareClient::shared().qqAppId(), c.id);
+    EXPECT_EQ(services::ShareClient::shared().qqAppKey(), c.key);
+  }
+}
+
+TEST_F(ShareManagerTest, RegistersTheSecondApplicationKeyAndWeChatFromTheConfiguration) {
+  services::ShareClient::shared().setAppKey(foundation::BuildSettings::shareAppKey());
+  describe({{"qqappid", "222"}, {"qqappkey", "descKey"}, {"wxpayappid", "wxFromDescription"}});
+  ShareManager manager;
+  auto& client = services::ShareClient::shared();
+  EXPECT_EQ(client.appKey(), foundation::BuildSettings::analyticsAppKey());
+  EXPECT_NE(client.appKey(), foundation::BuildSettings::shareAppKey());
+  EXPECT_EQ(client.wxAppId(), foundation::Config::sharedConfig().wxAppID());
+  EXPECT_EQ(client.wxAppSecret(), foundation::Config::sharedConfig().wxAppSecret());
+}
+
+TEST_F(ShareManagerTest, TheSheetThroughTheShellShowsTextImageAndPlatformsOverTheController) {
+  ShareManager::registerWithShell();
+  auto page = std::make_shared<ui::ViewController>();
+  page->setTitle("商品");
+  ASSERT_TRUE(shell::ScreenRegistry::shared().presentShare(*page, "好产品  http://x/1", nullptr));
+  auto sheet = services::ShareClient::shared().showingSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->text, "好产品  http://x/1");
+  EXPECT_FALSE(sheet->hasImage);
+  EXPECT_EQ(sheet->platforms, ShareManager::shareInstance().platForms());
+  EXPECT_EQ(sheet->controller, page->kind() + " \"商品\"");
+
+  ShareManager::presentInController(*page, "带图", ui::Image::solid(ui::Color::whiteColor(), {4, 4}));
+  EXPECT_TRUE(services::ShareClient::shared().showingSheet()->hasImage);
+  EXPECT_EQ(services::ShareClient::shared().sheets().size(), 2u);
+  services::ShareClient::shared().dismissSheet();
+  EXPECT_FALSE(services::ShareClient::shared().showingSheet());
+}
+
+TEST_F(ShareManagerTest, OpenedURLsAnswerWhatTheShareClientAnswers) {
+  ShareManager::registerWithShell();
+  auto& handleOpenURL = foundation::ShareHandling::current().handleOpenURL;
+  EXPECT_FALSE(handleOpenURL("wx0123://oauth?code=1"));
+  services::ShareClient::shared().setURLAnswer([](const std::string& url) { return url.rfind("tencent", 0) == 0; });
+  EXPECT_TRUE(handleOpenURL("tencent1104000001://qzapp"));
+  EXPECT_FALSE(handleOpenURL("other://x"));
+  EXPECT_EQ(services::ShareClient::shared().handledURLs().size(), 3u);
+}
+
+TEST_F(ShareManagerTest, OneManagerForEveryCaller) {
+  std::vector<ShareManager*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&seen, i] { seen[i] = &ShareManager::shareInstance(); });
+  for (auto& t : threads) t.join();
+  for (auto* manager : seen) EXPECT_EQ(manager, &ShareManager::shareInstance());
+}
+
+}  // namespace
