@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the benchmarks into BUILD_DIR (default: build) and runs them all: launch (cold, warm,
+# libcurl alone), page sizes, and resident memory over long runs. A few minutes on 2 cores.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -G Ninja -DPORTAL_BENCH=ON >/dev/null
+cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target bench_launch bench_page bench_memory portal-demo-backend
+echo "== launch"
+"$build/bench/bench_launch" --runs "${RUNS:-3}"
+echo "== pages"
+"$build/bench/bench_page" --benchmark_counters_tabular=true
+echo "== memory"
+"$build/bench/bench_memory"
