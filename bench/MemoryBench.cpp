@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
     std::printf("%-22s", name);
     for (int i = 1; i <= cycles; ++i) {
       step(i);
+      // The backend shares the process and records every request; that record is not the
+      // client's memory.
+      backend.clearRequests();
       if (i % 100 == 0) {
         marks.push_back(residentMb());
         std::printf(" %7.1f", marks.back());

@@ -1,7 +1,7 @@
 // Opening a page in the headless web view, from 10 KB to 4 MB: the HTTP load from a server on
 // 127.0.0.1, the scan for title and scripts, the entities of the text, and the page's inline
 // scripts run in a fresh script engine. The cost should grow with the size, not faster:
-// compare the "ns/byte" counter across sizes.
+// compare the "s/byte" counter (real time per byte) across sizes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -64,7 +64,7 @@ void BM_OpenPage(benchmark::State& state) {
   }
   server.stop();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
-  state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(body.size()) * 1e-9,
+  state.counters["s/byte"] = benchmark::Counter(static_cast<double>(body.size()),
                                                  benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
 }
@@ -74,7 +74,8 @@ BENCHMARK(BM_OpenPage)
     ->Arg(1 << 20)
     ->Arg(4 << 20)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(0.5)
+    ->UseRealTime();
 
 }  // namespace
 
