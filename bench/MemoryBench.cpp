@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
   series("switch tab", [&](int i) { runner.execute("tap-tab " + std::to_string(i % 4)); });
 
   std::cout << std::flush;
+  std::error_code ec;
+  fs::remove_all(home, ec);
   // Stopping the backend would wait out its kept-alive connections.
   std::_Exit(0);
 }
