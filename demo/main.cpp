@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
   app.add_option("--template", options.templateOverride,
                  "Serve the demo portal of this template (1-7) whatever the application id")
       ->check(CLI::Range(1, 7));
+  app.add_option("--synthetic", options.syntheticModules,
+                 "Also serve generated portals of these module counts (application id 7N for N modules)")
+      ->check(CLI::Range(0, 100000))
+      ->delimiter(',');
   app.add_option("--data", data, "Folder for the member database (default: in memory)");
   CLI11_PARSE(app, argc, argv);
   options.dataDir = data;

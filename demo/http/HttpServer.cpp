@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -217,6 +218,11 @@ void HttpServer::untrack(socket_t sock) {
 bool HttpServer::process_and_close_socket(socket_t sock) {
   bool ok = false;
   if (track(sock)) {
+    // An answer goes out in two writes (head, then body); with Nagle's algorithm the body
+    // would wait for the client's delayed acknowledgement, some 40 ms per request on a
+    // kept-alive connection.
+    int on = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     for (int served = 0; served < kMaxRequestsPerConnection && !stopping_; ++served) {
       if (!waitFor(sock, POLLIN, served == 0 ? timeouts_.request : timeouts_.idle)) break;
       if (stopping_) break;

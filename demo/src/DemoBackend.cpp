@@ -99,6 +99,7 @@ DemoBackend::DemoBackend(Options options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<base::SteadyClock>();
   keycodeKey_ = options_.keycodeKey.empty() ? frame::buildKeycodeKey() : options_.keycodeKey;
   fixtures_ = std::make_unique<PortalFixtures>(options_.fixturesDir);
+  for (int n : options_.syntheticModules) fixtures_->addSyntheticPortal(syntheticAppid(n), n);
   pages_ = std::make_unique<PageRenderer>(options_.pagesDir);
   payDesk_ = std::make_unique<WeChatPayDesk>(*fixtures_);
   payRoutes_ = std::make_unique<PayRoutes>();
@@ -189,6 +190,8 @@ std::vector<DemoBackend::UnifiedOrder> DemoBackend::unifiedOrders() const {
   std::lock_guard lock(mutex_);
   return unifiedOrders_;
 }
+
+std::string DemoBackend::syntheticAppid(int modules) { return "7" + std::to_string(modules); }
 
 std::vector<std::string> DemoBackend::portalIds() const { return fixtures_->appids(); }
 

@@ -41,6 +41,8 @@ class DemoBackend {
     std::string keycodeKey;          // empty: "keycodeKey" of the build configuration
     std::shared_ptr<base::Clock> clock;  // time of the reset grants; null: steady clock
     int hashIterations = 20000;      // PBKDF2 rounds for passwords and answers
+    // Generated portals: for each N, the portal "7N" (7 followed by N) with N modules.
+    std::vector<int> syntheticModules;
   };
 
   struct RecordedRequest {
@@ -84,6 +86,8 @@ class DemoBackend {
   std::vector<MemberStore::DeviceToken> deviceTokens() const;
   std::vector<UnifiedOrder> unifiedOrders() const;
   std::vector<std::string> portalIds() const;
+  // The application id of the generated portal of `modules` modules.
+  static std::string syntheticAppid(int modules);
 
   // The key code that a client of the portal `appid` sends; empty when that portal is
   // unknown or the cipher is unavailable.

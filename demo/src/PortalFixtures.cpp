@@ -1,6 +1,7 @@
 #include "demo/src/PortalFixtures.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/base/Log.h"
@@ -61,6 +62,31 @@ const PortalFixtures::Portal* PortalFixtures::find(const std::string& appid) con
 const PortalFixtures::Portal* PortalFixtures::forTemplate(int number) const {
   if (number < 1 || number > 7) return nullptr;
   return find(std::to_string(1000 + number));
+}
+
+bool PortalFixtures::addSyntheticPortal(const std::string& appid, int modules) {
+  const Portal* base = forTemplate(1);
+  if (!base || modules < 0) return false;
+  static const char* const kPages[] = {"index", "lists", "news", "shop", "cart", "member", "contact", "show"};
+  Portal portal;
+  portal.appid = appid;
+  portal.name = base->name;
+  portal.description = base->description;
+  portal.description["id"] = appid;
+  portal.description["name"] = "演示门户" + appid;
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < modules; ++i) {
+    const std::string page = kPages[i % std::size(kPages)];
+    list.push_back({{"css", ""},
+                    {"href", "{{root}}index.php?m=content&c=index&a=" + page + "&catid=" + std::to_string(i) +
+                                 "&appid={{appid}}"},
+                    {"icon", "{{root}}static/icons/m" + std::to_string(i) + ".png"},
+                    {"text", "模块" + std::to_string(i)},
+                    {"type", page}});
+  }
+  portal.description["modules"] = std::move(list);
+  portals_[portal.appid] = std::move(portal);
+  return true;
 }
 
 std::vector<std::string> PortalFixtures::appids() const {

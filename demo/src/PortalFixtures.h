@@ -32,6 +32,9 @@ class PortalFixtures {
   // The portal of template `number` (application id 1000 + number), or nullptr.
   const Portal* forTemplate(int number) const;
   std::vector<std::string> appids() const;
+  // Adds a generated portal `appid` of `modules` modules (template 1's skin, one icon each),
+  // for trying the client against large descriptions. Returns false without template 1.
+  bool addSyntheticPortal(const std::string& appid, int modules);
 
   // {"node": [...]} for a page node; an unknown node has no bars.
   nlohmann::json barsFor(const std::string& node) const;

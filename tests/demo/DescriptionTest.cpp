@@ -1,4 +1,6 @@
 // The portal description by application id and by template override.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "demo/DemoTestFixture.h"
@@ -144,6 +146,42 @@ TEST_F(DescriptionTest, HostileApplicationIdStaysInsideItsUrlParameter) {
   std::string href = d["modules"][0]["href"];
   EXPECT_EQ(href.find("&m=member"), std::string::npos) << href;
   EXPECT_EQ(href.find('<'), std::string::npos) << href;
+}
+
+}  // namespace
+}  // namespace demotest
+
+namespace demotest {
+namespace {
+
+TEST_F(DescriptionTest, GeneratedPortalsHaveTheirModuleCountAndAnIconEach) {
+  EXPECT_TRUE(post(route("73"), {}, "1001").contains("flag"));  // not served without the option
+
+  auto o = options();
+  o.syntheticModules = {0, 3};
+  client.reset();
+  backend = std::make_unique<demo::DemoBackend>(o);
+  client = std::make_unique<httplib::Client>("127.0.0.1", backend->start());
+  ASSERT_EQ(demo::DemoBackend::syntheticAppid(3), "73");
+
+  EXPECT_TRUE(post(route("70"), {}, "70")["modules"].empty());
+  auto d = post(route("73"), {}, "73");
+  ASSERT_TRUE(d.is_object());
+  EXPECT_EQ(d["id"], "73");
+  EXPECT_EQ(d["template"], 1);
+  ASSERT_EQ(d["modules"].size(), 3u);
+  std::set<std::string> icons;
+  for (const auto& m : d["modules"]) {
+    const std::string icon = m["icon"].get<std::string>();
+    icons.insert(icon);
+    ASSERT_EQ(icon.rfind(backend->rootURL(), 0), 0u) << icon;
+    auto image = get(icon.substr(backend->rootURL().size()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->status, 200) << icon;
+    EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
+    EXPECT_NE(m["href"].get<std::string>().find("appid=73"), std::string::npos);
+  }
+  EXPECT_EQ(icons.size(), 3u);
 }
 
 }  // namespace

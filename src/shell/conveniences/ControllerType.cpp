@@ -1,5 +1,6 @@
 #include "shell/conveniences/ControllerType.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,12 +14,14 @@ namespace {
 
 // Keyed by the controller's ownership, not its address: a controller made later at the
 // address of a released one never inherits its type. Entries of released controllers are
-// swept on every store.
+// swept when the table has doubled since the last sweep, so that a shell of many modules
+// (one store each) costs time in proportion to their number, not its square.
 struct Table {
   std::mutex mutex;
   std::map<std::weak_ptr<const ui::ViewController>, std::string,
            std::owner_less<std::weak_ptr<const ui::ViewController>>>
       types;
+  std::size_t sweepAt = 64;
 };
 
 Table& table() {
@@ -47,7 +50,10 @@ void setControllerType(ui::ViewController& controller, const std::optional<std::
   }
   auto& t = table();
   std::lock_guard lock(t.mutex);
-  std::erase_if(t.types, [](const auto& entry) { return entry.first.expired(); });
+  if (t.types.size() >= t.sweepAt) {
+    std::erase_if(t.types, [](const auto& entry) { return entry.first.expired(); });
+    t.sweepAt = std::max<std::size_t>(64, 2 * t.types.size());
+  }
   t.types.emplace(key, *type);  // keeps an existing entry
 }
 

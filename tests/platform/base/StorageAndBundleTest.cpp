@@ -149,3 +149,21 @@ TEST_F(StorageAndBundleTest, DirectoriesLiveUnderTheHome) {
 }
 
 }  // namespace
+
+TEST_F(StorageAndBundleTest, ReadFileGivesEveryByteOrNothing) {
+  std::string binary("a\0b\r\n\xff", 6);
+  std::string large;
+  for (int i = 0; large.size() < 100000; ++i) large += std::to_string(i) + ",";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"empty", ""}, {"binary", binary}, {"large", large}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = home() / c.name;
+    ASSERT_TRUE(base::writeFileAtomically(file, c.bytes));
+    EXPECT_EQ(base::readFile(file), c.bytes);
+  }
+  EXPECT_EQ(base::readFile(home() / "missing"), std::nullopt);
+  EXPECT_EQ(base::readFile(home()), std::nullopt);  // a folder is no file
+}
