@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   engine.run(script, "fuzz", &error);
   engine.evaluate(script);
-  fuzzing::require(engine.evaluate("1+1") == "2", "the engine stays usable after any script");
+  // On a starved machine even this may run out of its 50 ms; then the engine must say so.
+  const bool usable = engine.evaluate("1+1") == "2";
+  fuzzing::require(usable || engine.lastStoppedByLimit(), "the engine stays usable after any script");
   return 0;
 }

@@ -516,7 +516,9 @@ TEST_F(HttpClientTest, AnAnswerOverTheSizeCapFailsWithoutBeingHeld) {
   for (const char* route : {"endless", "announced"}) {
     SCOPED_TRACE(route);
     Seen seen;
-    std::size_t peak = residentBytes();
+    // Measured from here: a sanitizer build starts far above a plain one.
+    const std::size_t before = residentBytes();
+    std::size_t peak = before;
     client.GET(route, nullptr, onSuccess(seen), onFailure(seen));
     ASSERT_TRUE(runUntil([&] {
       peak = std::max(peak, residentBytes());
@@ -526,8 +528,8 @@ TEST_F(HttpClientTest, AnAnswerOverTheSizeCapFailsWithoutBeingHeld) {
     EXPECT_EQ(seen.error->code, net::kErrorDataLengthExceedsMaximum);
     EXPECT_NE(seen.error->message.find("larger than"), std::string::npos) << seen.error->message;
     EXPECT_FALSE(seen.op->response());
-    // An upper bound: the cap is a few megabytes, the answer 2 GB.
-    EXPECT_LT(peak, std::size_t(100) << 20);
+    // An upper bound on what the request held: the cap is a few megabytes, the answer 2 GB.
+    EXPECT_LT(peak - before, std::size_t(100) << 20);
   }
 }
 
