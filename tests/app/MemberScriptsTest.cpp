@@ -2,47 +2,18 @@
 // demo backend on the virtual clock.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/ProgramRun.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
-struct ScriptRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class MemberScriptsTest : public ::testing::Test {
  protected:
   // Runs portal-client --virtual-time with the script, in a home of its own.
-  ScriptRun runScript(const std::string& script) {
-    const auto file = dir_.path() / "script.txt";
-    const auto err = dir_.path() / "stderr.txt";
-    std::ofstream(file) << script;
-    const std::string command = "'" + std::string(PORTAL_CLIENT_BINARY) + "' --home '" +
-                                (dir_.path() / "home").string() + "' --virtual-time --script '" + file.string() +
-                                "' < /dev/null 2> '" + err.string() + "'";
-    ScriptRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    result.err = s.str();
-    return result;
-  }
+  apptest::ProgramRun runScript(const std::string& script) { return apptest::runScript(dir_.path(), "", script); }
   // The part of the output after the last tree's start.
   static std::string lastTree(const std::string& out) {
     auto at = out.rfind("shell: ");

@@ -2,53 +2,32 @@
 // portal-client scripts as a person would.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
 #include "support/DemoBackends.h"
+#include "app/ProgramRun.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
+struct ProgramRun : apptest::ProgramRun {
   // The report part of every "tree", in order.
   std::vector<std::string> reports;
 };
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+using apptest::quoted;
 
 class MemberServicesScriptTest : public ::testing::Test {
  protected:
   ProgramRun run(const std::string& arguments, const std::string& scriptText) {
-    const auto script = dir_.path() / "script.txt";
-    const auto err = dir_.path() / "stderr.txt";
     // A first start shows the intro pages over everything: page through them first.
-    std::ofstream(script) << "swipe left\nswipe left\nswipe left\n" << scriptText;
-    const std::string command = quoted(PORTAL_CLIENT_BINARY) + " --home " + quoted((dir_.path() / "home").string()) +
-                                " --virtual-time " + arguments + " --script " + quoted(script.string()) + " 2> " +
-                                quoted(err.string()) + " < /dev/null";
     ProgramRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    result.err = s.str();
+    static_cast<apptest::ProgramRun&>(result) =
+        apptest::runScript(dir_.path(), arguments, "swipe left\nswipe left\nswipe left\n" + scriptText);
     // Each tree starts with the shell line and ends its report at "---".
     std::size_t at = 0;
     while ((at = result.out.find("shell: ", at)) != std::string::npos) {

@@ -3,61 +3,22 @@
 // more list's messages entry after logging in, both segments, a message.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/ProgramRun.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
-struct ScriptRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+using apptest::expectInOrder;
+using apptest::expectNoRefusal;
 
 class NativePagesScriptsTest : public ::testing::Test {
  protected:
-  ScriptRun runScript(int templateNumber, const std::string& script) {
-    const auto file = dir_.path() / "script.txt";
-    const auto err = dir_.path() / "stderr.txt";
-    std::ofstream(file) << script;
-    const std::string command = quoted(PORTAL_CLIENT_BINARY) + " --home " + quoted((dir_.path() / "home").string()) +
-                                " --virtual-time --template " + std::to_string(templateNumber) + " --script " +
-                                quoted(file.string()) + " < /dev/null 2> " + quoted(err.string());
-    ScriptRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    result.err = s.str();
-    return result;
-  }
-
-  static void expectInOrder(const ScriptRun& r, const std::vector<std::string>& texts) {
-    std::size_t at = 0;
-    for (const auto& text : texts) {
-      const auto found = r.out.find(text, at);
-      ASSERT_NE(found, std::string::npos) << "missing, in order: " << text << "\n" << r.out << "\n" << r.err;
-      at = found + text.size();
-    }
-  }
-  static void expectNoRefusal(const ScriptRun& r) {
-    for (const char* command : {"tap: ", "type: ", "key: ", "open: ", "tap-tab: ", "back: "})
-      EXPECT_EQ(r.err.find(command), std::string::npos) << r.err;
+  // Runs the script against the demo portal of the template, in a home of its own.
+  apptest::ProgramRun runScript(int templateNumber, const std::string& script) {
+    return apptest::runScript(dir_.path(), "--template " + std::to_string(templateNumber), script);
   }
 
   testsupport::TempDir dir_;

@@ -14,45 +14,21 @@
 #include "demo/src/WeChatPayDesk.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
+#include "app/ProgramRun.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readAll(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+using apptest::ProgramRun;
+using apptest::quoted;
+using apptest::readAll;
 
 class PortalClientTest : public ::testing::Test {
  protected:
   // Runs the program with `arguments` and `input` on standard input, in a home of its own.
   ProgramRun run(const std::string& arguments, const std::string& input = "") {
-    const auto in = dir_.path() / "stdin.txt";
-    const auto err = dir_.path() / "stderr.txt";
-    std::ofstream(in) << input;
-    const std::string command = quoted(PORTAL_CLIENT_BINARY) + " --home " + quoted((dir_.path() / "home").string()) +
-                                " " + arguments + " < " + quoted(in.string()) + " 2> " + quoted(err.string());
-    ProgramRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = readAll(err);
-    return result;
+    return apptest::runProgram(dir_.path(), arguments, input);
   }
   std::string script(const std::string& text) {
     const auto file = dir_.path() / "script.txt";
