@@ -1,5 +1,7 @@
 #include "platform/base/Log.h"
 
+#include "platform/base/Utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -241,21 +243,7 @@ long unicodeEscapeAt(std::string_view text, std::size_t at) {
 
 std::string utf8Of(unsigned long cp) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  utf8::append(out, static_cast<std::uint32_t>(cp));
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/web/Html.h"
 
+#include "platform/base/Utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -195,24 +197,8 @@ void walk(const std::string& html, Visit visit) {
   }
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+// A reference to U+0000 reads as U+FFFD, as browsers read it.
+void appendUtf8(std::string& out, std::uint32_t cp) { base::utf8::append(out, cp == 0 ? 0xFFFD : cp); }
 
 }  // namespace
 
