@@ -43,19 +43,13 @@
 #include "shell/conveniences/Hud.h"
 #include "shell/templates/TemplateModel.h"
 #include "support/DemoBackends.h"
+#include "support/DescriptionViewModel.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 namespace membertest {
 
-class DescriptionViewModel : public foundation::ShellViewModel {
- public:
-  std::shared_ptr<ui::ViewController> viewController() const override { return nullptr; }
-  void setFinishedBlock(FinishedBlock) override {}
-  std::shared_ptr<foundation::AppInfoModel> appInfoModel() const override { return info; }
-  std::shared_ptr<ui::TabBarController> tabBarController() const override { return nullptr; }
-  std::shared_ptr<foundation::AppInfoModel> info;
-};
+using testsupport::DescriptionViewModel;
 
 class MemberTest : public testsupport::PortalTest {
  protected:

@@ -23,18 +23,12 @@
 #include "platform/services/WeChatClient.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/Application.h"
+#include "support/DescriptionViewModel.h"
 #include "support/TestEnvironment.h"
 
 namespace paytest {
 
-class DescriptionViewModel : public foundation::ShellViewModel {
- public:
-  std::shared_ptr<ui::ViewController> viewController() const override { return nullptr; }
-  void setFinishedBlock(FinishedBlock) override {}
-  std::shared_ptr<foundation::AppInfoModel> appInfoModel() const override { return info; }
-  std::shared_ptr<ui::TabBarController> tabBarController() const override { return nullptr; }
-  std::shared_ptr<foundation::AppInfoModel> info;
-};
+using testsupport::DescriptionViewModel;
 
 class PayTest : public testsupport::PortalTest {
  protected:

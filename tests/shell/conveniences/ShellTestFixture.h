@@ -19,20 +19,12 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarItem.h"
 #include "shell/templates/TemplateModel.h"
+#include "support/DescriptionViewModel.h"
 #include "support/TestEnvironment.h"
 
 namespace shelltest {
 
-// The view model seam with nothing but a description.
-class DescriptionViewModel : public foundation::ShellViewModel {
- public:
-  std::shared_ptr<ui::ViewController> viewController() const override { return nullptr; }
-  void setFinishedBlock(FinishedBlock) override {}
-  std::shared_ptr<foundation::AppInfoModel> appInfoModel() const override { return info; }
-  std::shared_ptr<ui::TabBarController> tabBarController() const override { return nullptr; }
-
-  std::shared_ptr<foundation::AppInfoModel> info;
-};
+using testsupport::DescriptionViewModel;
 
 class ShellTest : public testsupport::PortalTest {
  protected:
