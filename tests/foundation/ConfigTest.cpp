@@ -163,8 +163,9 @@ TEST_F(BuildSettingsTest, SettingsOfAnotherTypeAreReadAsTextOrNamedInAnError) {
     } else {
       ASSERT_TRUE(problem);
       EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
-      if (c.entries.find("keycodeKey") != std::string::npos)
+      if (c.entries.find("keycodeKey") != std::string::npos) {
         EXPECT_EQ(foundation::BuildSettings::keycodeKey(), "") << "never the shipped value";
+      }
     }
   }
 }
