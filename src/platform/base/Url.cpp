@@ -132,9 +132,16 @@ std::optional<std::string> resolve(const std::string& base, const std::string& r
     uriFreeUriMembersA(&resolved);
     return std::nullopt;
   }
+  const bool hasAuthority = resolved.hostText.first != nullptr;
   std::string out = toString(resolved);
   uriFreeUriMembersA(&resolved);
   if (out.empty()) return std::nullopt;
+  // A path left starting with "//" by dot-segment removal ("https:/x/..//other/") must not
+  // be written where an authority would be read: "https://other/" names another host.
+  if (!hasAuthority) {
+    const auto colon = out.find(':');
+    if (colon != std::string::npos && out.compare(colon + 1, 2, "//") == 0) out.insert(colon + 1, "/.");
+  }
   return out;
 }
 

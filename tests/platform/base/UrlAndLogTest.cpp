@@ -18,6 +18,8 @@ TEST(UrlTest, ResolvesAgainstABase) {
       {"http://h/app/", "https://x.y/z?q=1", "https://x.y/z?q=1"},
       {"http://h/a/b/", "../c", "http://h/a/c"},
       {"http://h/a/", "/root", "http://h/root"},
+      // A path that dot segments leave starting with "//" stays a path, never a host.
+      {"http://h/a/", "https:/x/..//other.example/p", "https:/.//other.example/p"},
   };
   for (const auto& c : cases) EXPECT_EQ(url::resolve(c.base, c.ref), c.expected) << c.ref;
   EXPECT_FALSE(url::resolve("http://h/", "http://bad host/"));
