@@ -1,6 +1,7 @@
 #include "app/MemberCommands.h"
 
 #include "app/CommandRunner.h"
+#include "platform/base/JsonText.h"
 #include "platform/services/ShareClient.h"
 #include "platform/ui/Application.h"
 
@@ -44,25 +45,10 @@ std::optional<nlohmann::json> parsePayload(const std::string& text, std::string&
     error = "the payload is larger than " + std::to_string(kMaxPayloadBytes) + " bytes";
     return std::nullopt;
   }
-  // Nesting is measured before parsing, outside strings, so no deep input reaches the parser.
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '{' || c == '[') {
-      if (++depth > kMaxPayloadDepth) {
-        error = "the payload nests deeper than " + std::to_string(kMaxPayloadDepth) + " levels";
-        return std::nullopt;
-      }
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
+  // Nesting is measured before parsing, so no deep input reaches the parser.
+  if (!base::json_text::withinDepth(std::string_view(text), kMaxPayloadDepth)) {
+    error = "the payload nests deeper than " + std::to_string(kMaxPayloadDepth) + " levels";
+    return std::nullopt;
   }
   auto payload = nlohmann::json::parse(text, nullptr, false);
   if (payload.is_discarded() || !payload.is_object()) {

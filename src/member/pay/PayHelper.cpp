@@ -12,6 +12,7 @@
 #include "member/pay/Order.h"
 #include "member/pay/RSADataSigner.h"
 #include "member/pay/payRequsestHandler.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/GlobalQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainLoop.h"
@@ -50,29 +51,8 @@ std::optional<std::string> orderValue(const nlohmann::json& dic, const char* key
   return std::nullopt;
 }
 
-// Brackets nested no deeper than `limit`, outside strings.
-bool depthWithin(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '{' || c == '[') {
-      if (++depth > limit) return false;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 nlohmann::json parseAnswer(const std::string& text) {
-  if (text.size() > kMaxJsonSize || !depthWithin(text, kMaxJsonDepth)) return nlohmann::json();
+  if (text.size() > kMaxJsonSize || !base::json_text::withinDepth(std::string_view(text), kMaxJsonDepth)) return nlohmann::json();
   auto object = nlohmann::json::parse(text, nullptr, false);
   return object.is_object() ? object : nlohmann::json();
 }
