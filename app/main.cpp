@@ -14,16 +14,12 @@
 
 #include "app/CommandGroups.h"
 #include "app/CommandRunner.h"
+#include "app/Registrations.h"
 #include "demo/src/DemoBackend.h"
 #include "demo/src/PayRoutes.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
-#include "member/push/PushManager.h"
-#include "member/settings/SettingScreens.h"
-#include "member/share/ShareManager.h"
-#include "member/UserScreens.h"
-#include "member/pay/PayRegistration.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
@@ -35,8 +31,6 @@
 #include "platform/ui/Device.h"
 #include "shell/templates/TemplateModel.h"
 #include "shell/shell/AppViewModel.h"
-#include "shell/more/OverflowScreens.h"
-#include "shell/NativePages.h"
 
 namespace fs = std::filesystem;
 
@@ -199,14 +193,7 @@ int main(int argc, char** argv) {
   }
   foundation::Config::reloadShared();
 
-  shell::AppViewModel::registerWithAppDelegate();
-  member::setting_screens::registerScreens();
-  member::ShareManager::registerWithShell();
-  member::PushManager::registerWithFoundation();
-  shell::overflow_screens::registerAll();
-  shell::native_pages::registerAll();
-  member::registerUserScreens();
-  member::registerPay();
+  app::registerProvidedScreensAndServices();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   auto& application = ui::Application::shared();
   application.setDelegate(delegate);

@@ -30,7 +30,7 @@
 #include "foundation/AppHTTPManager.h"
 #include "foundation/Config.h"
 #include "foundation/URLController.h"
-#include "member/UserScreens.h"
+#include "app/Registrations.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
@@ -38,7 +38,6 @@
 #include "platform/base/PropertyList.h"
 #include "platform/net/FormEncoding.h"
 #include "platform/ui/Application.h"
-#include "shell/more/OverflowScreens.h"
 #include "shell/shell/AppViewModel.h"
 
 namespace fs = std::filesystem;
@@ -78,9 +77,7 @@ bool configure(const fs::path& home, const std::string& root, const std::string&
 int launchOnce(const fs::path& home, const std::string& root, const std::string& appid, bool settle) {
   if (!configure(home, root, appid)) return 2;
   base::MainLoop::main().reset(std::make_shared<base::SteadyClock>());
-  shell::AppViewModel::registerWithAppDelegate();
-  shell::overflow_screens::registerAll();
-  member::registerUserScreens();
+  app::registerProvidedScreensAndServices();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   ui::Application::shared().setDelegate(delegate);
   ui::Application::shared().launch();

@@ -22,14 +22,13 @@
 #include "demo/src/DemoBackend.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/Config.h"
-#include "member/UserScreens.h"
+#include "app/Registrations.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
 #include "platform/base/MainLoop.h"
 #include "platform/base/PropertyList.h"
 #include "platform/ui/Application.h"
-#include "shell/more/OverflowScreens.h"
 #include "shell/shell/AppViewModel.h"
 
 namespace fs = std::filesystem;
@@ -76,9 +75,7 @@ int main(int argc, char** argv) {
     base::Bundle::main().overrideResource("AppConfig", "plist", file);
     foundation::Config::reloadShared();
   }
-  shell::AppViewModel::registerWithAppDelegate();
-  shell::overflow_screens::registerAll();
-  member::registerUserScreens();
+  app::registerProvidedScreensAndServices();
   auto delegate = std::make_shared<foundation::AppDelegate>();
   ui::Application::shared().setDelegate(delegate);
   ui::Application::shared().launch();
