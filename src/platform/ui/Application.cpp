@@ -1,3 +1,4 @@
+#include "platform/base/GlobalQueue.h"
 #include "platform/ui/Application.h"
 
 #include <algorithm>
@@ -61,7 +62,11 @@ void Application::registerUserNotificationSettings(const UserNotificationSetting
 bool Application::launch(const nlohmann::json& launchOptions) {
   auto d = delegate_;
   if (!d) return false;
-  return d->didFinishLaunchingWithOptions(*this, launchOptions);
+  const bool launched = d->didFinishLaunchingWithOptions(*this, launchOptions);
+  // Background work follows the launch (cached images, icons). The pool's threads are started
+  // now, while the launch waits for the network, rather than when that work comes.
+  base::GlobalQueue::shared().startWorkers();
+  return launched;
 }
 
 bool Application::openURLFromSystem(const std::string& url, const std::string& sourceApplication,
