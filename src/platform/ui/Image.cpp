@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -43,42 +44,81 @@ Rgbaf load(const Pixels& p, std::size_t i) {
   return {p[i] / 255.0, p[i + 1] / 255.0, p[i + 2] / 255.0, p[i + 3] / 255.0};
 }
 
-void store(Pixels& p, std::size_t i, const Rgbaf& c) {
-  auto q = [](double v) { return std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-  p[i] = q(c.r);
-  p[i + 1] = q(c.g);
-  p[i + 2] = q(c.b);
-  p[i + 3] = q(c.a);
+// Intensity to channel byte, rounding halves up as lround does, without a library call.
+inline std::uint8_t quantize(double v) {
+  const double x = std::clamp(v, 0.0, 1.0) * 255;
+  int r = int(x + 0.5);
+  if (r - x > 0.5) --r;  // x + 0.5 rounded up to the next integer
+  return std::uint8_t(r);
+}
+
+void store(std::uint8_t* p, const Rgbaf& c) {
+  auto q = quantize;
+  p[0] = q(c.r);
+  p[1] = q(c.g);
+  p[2] = q(c.b);
+  p[3] = q(c.a);
+}
+
+void store(Pixels& p, std::size_t i, const Rgbaf& c) { store(p.data() + i, c); }
+
+// Channel byte to intensity, without a division per sample.
+const std::array<double, 256>& unitTable() {
+  static const std::array<double, 256> table = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) t[v] = v / 255.0;
+    return t;
+  }();
+  return table;
+}
+
+// One output column's or row's two source samples and the weight of the second.
+struct Tap {
+  int i0, i1;
+  double t;
+};
+
+std::vector<Tap> taps(int source, int target) {
+  std::vector<Tap> out(static_cast<std::size_t>(target));
+  for (int d = 0; d < target; ++d) {
+    double f = std::clamp((d + 0.5) * source / target - 0.5, 0.0, double(source - 1));
+    int i0 = int(f);
+    out[std::size_t(d)] = {i0, std::min(i0 + 1, source - 1), f - i0};
+  }
+  return out;
 }
 
 // Bilinear resampling in premultiplied space, so transparent pixels do not bleed colour.
+// The sample positions are worked out once per column and per row.
 Pixels resample(const Pixels& src, int sw, int sh, int dw, int dh) {
   Pixels out(std::size_t(dw) * dh * 4, 0);
   if (sw <= 0 || sh <= 0) return out;
+  const auto& unit = unitTable();
+  const std::vector<Tap> columns = taps(sw, dw), rows = taps(sh, dh);
   for (int y = 0; y < dh; ++y) {
-    double fy = std::clamp((y + 0.5) * sh / dh - 0.5, 0.0, double(sh - 1));
-    int y0 = int(fy), y1 = std::min(y0 + 1, sh - 1);
-    double ty = fy - y0;
-    for (int x = 0; x < dw; ++x) {
-      double fx = std::clamp((x + 0.5) * sw / dw - 0.5, 0.0, double(sw - 1));
-      int x0 = int(fx), x1 = std::min(x0 + 1, sw - 1);
-      double tx = fx - x0;
+    const Tap& row = rows[std::size_t(y)];
+    const std::uint8_t* line0 = src.data() + std::size_t(row.i0) * sw * 4;
+    const std::uint8_t* line1 = src.data() + std::size_t(row.i1) * sw * 4;
+    const double ty = row.t;
+    std::uint8_t* dst = out.data() + std::size_t(y) * dw * 4;
+    for (int x = 0; x < dw; ++x, dst += 4) {
+      const Tap& col = columns[std::size_t(x)];
+      const double tx = col.t;
+      const std::uint8_t* corner[4] = {line0 + col.i0 * 4, line0 + col.i1 * 4, line1 + col.i0 * 4,
+                                       line1 + col.i1 * 4};
+      const double weight[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
       double acc[4] = {0, 0, 0, 0};
-      const std::pair<std::size_t, double> taps[4] = {
-          {(std::size_t(y0) * sw + x0) * 4, (1 - tx) * (1 - ty)},
-          {(std::size_t(y0) * sw + x1) * 4, tx * (1 - ty)},
-          {(std::size_t(y1) * sw + x0) * 4, (1 - tx) * ty},
-          {(std::size_t(y1) * sw + x1) * 4, tx * ty}};
-      for (const auto& [i, w] : taps) {
-        Rgbaf c = load(src, i);
-        acc[0] += c.r * c.a * w;
-        acc[1] += c.g * c.a * w;
-        acc[2] += c.b * c.a * w;
-        acc[3] += c.a * w;
+      for (int k = 0; k < 4; ++k) {
+        const std::uint8_t* p = corner[k];
+        const double a = unit[p[3]], w = weight[k];
+        acc[0] += unit[p[0]] * a * w;
+        acc[1] += unit[p[1]] * a * w;
+        acc[2] += unit[p[2]] * a * w;
+        acc[3] += a * w;
       }
       Rgbaf r{0, 0, 0, acc[3]};
       if (acc[3] > 0) r = {acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3], acc[3]};
-      store(out, (std::size_t(y) * dw + x) * 4, r);
+      store(dst, r);
     }
   }
   return out;
