@@ -1,5 +1,6 @@
 #include "platform/crypto/Crypto.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -67,7 +68,8 @@ std::optional<std::string> desEcb(std::string_view key, std::string_view input, 
     g_lastError = "DES key must be 8 bytes";
     return std::nullopt;
   }
-  Cipher cipher(EVP_CIPHER_fetch(nullptr, "DES-ECB", nullptr));
+  // Fetched once: a fetch searches the providers under a global lock.
+  static const Cipher cipher(EVP_CIPHER_fetch(nullptr, "DES-ECB", nullptr));
   if (!cipher) {
     fail("DES-ECB is not available");
     return std::nullopt;
@@ -100,16 +102,27 @@ std::optional<std::string> desEcb(std::string_view key, std::string_view input, 
   return out;
 }
 
+// The digest algorithms are fetched once each and kept for the process: a fetch searches the
+// providers under a global lock, which threads hashing cache keys side by side would share.
+const EVP_MD* digestAlgorithm(const char* name) {
+  static std::mutex mutex;
+  static std::map<std::string, EVP_MD*> fetched;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = fetched.find(name);
+  if (it != fetched.end()) return it->second;
+  EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+  if (md) fetched.emplace(name, md);  // a failed fetch is tried again next time
+  return md;
+}
+
 std::string digest(const char* name, std::string_view bytes) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  EVP_MD* md_alg = EVP_MD_fetch(nullptr, name, nullptr);
+  const EVP_MD* md_alg = digestAlgorithm(name);
   if (!md_alg || EVP_Digest(bytes.data(), bytes.size(), md, &len, md_alg, nullptr) != 1) {
-    EVP_MD_free(md_alg);
     fail(std::string("digest ") + name);
     return {};
   }
-  EVP_MD_free(md_alg);
   return std::string(reinterpret_cast<const char*>(md), len);
 }
 

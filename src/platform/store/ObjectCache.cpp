@@ -2,6 +2,7 @@
 
 #include <list>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "platform/base/Directories.h"
@@ -14,14 +15,15 @@ namespace store {
 
 namespace fs = std::filesystem;
 
-// Locking: `diskMutex` serialises every operation that touches disk and is always taken
-// before `memoryMutex`; a memory hit takes `memoryMutex` alone. A disk read and its promotion
-// to memory happen under `diskMutex`, so they cannot interleave with a write or removal.
+// Locking: `diskMutex` guards every operation that touches disk and is always taken before
+// `memoryMutex`; a memory hit takes `memoryMutex` alone. Reads share `diskMutex`, so icons
+// are read side by side; writes and removals hold it alone. A disk read and its promotion to
+// memory happen under it, so they cannot interleave with a write or removal.
 struct ObjectCache::State {
   std::string name;
   std::optional<fs::path> fixedDirectory;
 
-  std::mutex diskMutex;
+  std::shared_mutex diskMutex;
 
   mutable std::mutex memoryMutex;
   struct Entry {
@@ -103,7 +105,7 @@ struct ObjectCache::State {
 
   void set(const std::string& key, std::string object) {
     fs::path dir = currentDirectory();
-    std::lock_guard<std::mutex> disk(diskMutex);
+    std::unique_lock<std::shared_mutex> disk(diskMutex);
     if (!base::writeFileAtomically(dir / fileName(key), object)) {
       // The memory tier still serves it; only the copy across launches is lost.
       base::log::warn("object cache {}: cannot write an entry under {}", name, dir.string());
@@ -137,7 +139,7 @@ std::optional<std::string> ObjectCache::objectForKey(const std::string& key) {
   State& s = *state_;
   fs::path dir = s.currentDirectory();
   if (auto hit = s.memoryGet(key)) return hit;
-  std::lock_guard<std::mutex> disk(s.diskMutex);
+  std::shared_lock<std::shared_mutex> disk(s.diskMutex);
   // Someone may have stored or promoted the key while this thread waited.
   if (auto hit = s.memoryGet(key)) return hit;
   auto bytes = base::readFile(dir / State::fileName(key));
@@ -149,7 +151,7 @@ bool ObjectCache::containsObjectForKey(const std::string& key) {
   State& s = *state_;
   fs::path dir = s.currentDirectory();
   if (memoryContainsObjectForKey(key)) return true;
-  std::lock_guard<std::mutex> disk(s.diskMutex);
+  std::shared_lock<std::shared_mutex> disk(s.diskMutex);
   std::error_code ec;
   return fs::is_regular_file(dir / State::fileName(key), ec);
 }
@@ -171,7 +173,7 @@ void ObjectCache::setObjectAsync(const std::string& key, std::string object,
 void ObjectCache::removeObjectForKey(const std::string& key) {
   State& s = *state_;
   fs::path dir = s.currentDirectory();
-  std::lock_guard<std::mutex> disk(s.diskMutex);
+  std::unique_lock<std::shared_mutex> disk(s.diskMutex);
   std::error_code ec;
   fs::remove(dir / State::fileName(key), ec);
   s.memoryRemove(key);
@@ -189,7 +191,7 @@ bool isEntryName(const std::string& file) {
 bool ObjectCache::removeAllObjects() {
   State& s = *state_;
   fs::path dir = s.currentDirectory();
-  std::lock_guard<std::mutex> disk(s.diskMutex);
+  std::unique_lock<std::shared_mutex> disk(s.diskMutex);
   s.clearMemory();
   std::error_code ec;
   if (!fs::exists(dir, ec)) return true;
