@@ -94,7 +94,10 @@ ui::ImagePtr animatedImageByScalingAndCroppingToSize(const ui::ImagePtr& image, 
 
 ui::ImagePtr tabBarItemImageWithData(std::string_view data) {
   if (data.empty()) return nullptr;
-  auto image = ui::Image::fromData(data, ui::Image::screenScale());
+  return tabBarItemImage(ui::Image::fromData(data, ui::Image::screenScale()));
+}
+
+ui::ImagePtr tabBarItemImage(const ui::ImagePtr& image) {
   if (!image) return nullptr;
   if (TemplateModel::templateStype() == 4) return image->withRenderingMode(ui::RenderingMode::AlwaysOriginal);
   return image;

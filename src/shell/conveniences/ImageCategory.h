@@ -39,5 +39,7 @@ ui::ImagePtr animatedImageByScalingAndCroppingToSize(const ui::ImagePtr& image, 
 // A tab icon from downloaded bytes at the screen's scale; with template 4 it keeps its own
 // colours instead of being drawn in the tab bar's tint. No or undecodable bytes give nullptr.
 ui::ImagePtr tabBarItemImageWithData(std::string_view data);
+// The same for an icon already decoded (at the screen's scale): nullptr stays nullptr.
+ui::ImagePtr tabBarItemImage(const ui::ImagePtr& image);
 
 }  // namespace shell::image_category

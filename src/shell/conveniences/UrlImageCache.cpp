@@ -19,8 +19,8 @@ namespace {
 // A stuck image host must not hold a worker for ever.
 constexpr base::Seconds kDownloadTimeout{30};
 
-// Blocks waiting for a download in flight, by URL: a second request for the same image joins
-// the first one's download instead of starting its own.
+// Blocks waiting for a lookup in flight, by URL: a second request for the same image joins
+// the first one's disk read or download instead of starting its own.
 struct Waiting {
   std::mutex mutex;
   std::map<std::string, std::vector<ImageBlock>> blocks;
@@ -38,11 +38,15 @@ void imageWithURLString(const std::string& urlString, ImageBlock block) {
 
   // Read on the calling (main) thread, as the decoding on the worker must not touch the screen.
   const double scale = ui::Image::screenScale();
+  auto& cache = store::ObjectCache::shared();
 
-  if (auto bytes = store::ObjectCache::shared().objectForKey(urlString)) {
-    auto image = ui::Image::fromData(*bytes, scale);
-    if (block) block(image);
-    return;
+  if (cache.memoryContainsObjectForKey(urlString)) {
+    if (auto bytes = cache.objectForKey(urlString)) {
+      if (auto image = ui::Image::fromData(*bytes, scale)) {
+        if (block) block(image);
+        return;
+      }
+    }
   }
 
   {
@@ -54,17 +58,22 @@ void imageWithURLString(const std::string& urlString, ImageBlock block) {
   }
 
   base::GlobalQueue::shared().async([urlString, scale]() {
+    auto& cache = store::ObjectCache::shared();
     ui::ImagePtr image;
-    if (auto bytes = net::HttpClient::contentsOfURL(urlString, kDownloadTimeout)) {
-      image = ui::Image::fromData(*bytes, scale);
-      // Only bytes that make an image are kept: a broken answer must not stand in for the
-      // image on every later call.
-      if (image)
-        store::ObjectCache::shared().setObject(urlString, std::move(*bytes));
-      else
-        base::log::warn("image at {} could not be decoded; not cached", urlString);
-    } else {
-      base::log::warn("image download failed: {}", urlString);
+    if (auto cached = cache.objectForKey(urlString)) image = ui::Image::fromData(*cached, scale);
+    // Not cached, or cached bytes that no longer make an image: fetched again.
+    if (!image) {
+      if (auto bytes = net::HttpClient::contentsOfURL(urlString, kDownloadTimeout)) {
+        image = ui::Image::fromData(*bytes, scale);
+        // Only bytes that make an image are kept: a broken answer must not stand in for the
+        // image on every later call.
+        if (image)
+          cache.setObject(urlString, std::move(*bytes));
+        else
+          base::log::warn("image at {} could not be decoded; not cached", urlString);
+      } else {
+        base::log::warn("image download failed: {}", urlString);
+      }
     }
     base::MainLoop::main().async([urlString, image = std::move(image)]() {
       std::vector<ImageBlock> blocks;

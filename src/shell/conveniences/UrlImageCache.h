@@ -1,7 +1,9 @@
 #pragma once
-// Remote images through the shared object cache: a cached image is handed over at once,
-// before the call returns; a miss is downloaded on the global queue, cached as the file's
-// bytes under the URL text, and handed over on the main loop.
+// Remote images through the shared object cache: an image in the cache's memory tier is
+// handed over at once, before the call returns. Anything else is looked up on the global
+// queue, off the main thread: read from the disk tier and decoded there, or, when it is not
+// on disk or does not decode, downloaded and cached as the file's bytes under the URL text.
+// It is then handed over on the main loop.
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,7 +17,7 @@ namespace shell::url_image_cache {
 using ImageBlock = std::function<void(const ui::ImagePtr& image)>;
 
 // An empty URL text never calls the block. A failed download caches nothing and hands over
-// nullptr on the main loop. Two misses of one URL both download (no de-duplication).
+// nullptr on the main loop. Requests for a URL already being looked up join that lookup.
 void imageWithURLString(const std::string& urlString, ImageBlock block);
 void imageWithURLString(const std::optional<std::string>& urlString, ImageBlock block);
 // A value of the portal description: anything but a non-empty text never calls the block.

@@ -161,8 +161,14 @@ void AppViewModel::setTabBarBg() {
   if (!appInfoModel_) return;
   std::weak_ptr<ui::TabBarController> weakTabs = tabBarController_;
   url_image_cache::imageWithURLString(appInfoModel_->menuBg(), [weakTabs](const ui::ImagePtr& image) {
-    auto tabs = weakTabs.lock();
-    if (tabs && image) tabs->tabBar()->setBarBackgroundImage(image_category::scaleToSize(image, kTabBarBackgroundSize));
+    if (!image) return;
+    // Scaled on the global queue, so that the main thread goes on building the shell.
+    base::GlobalQueue::shared().async([weakTabs, image] {
+      auto scaled = image_category::scaleToSize(image, kTabBarBackgroundSize);
+      base::MainLoop::main().async([weakTabs, scaled] {
+        if (auto tabs = weakTabs.lock()) tabs->tabBar()->setBarBackgroundImage(scaled);
+      });
+    });
   });
 }
 
@@ -175,6 +181,8 @@ void AppViewModel::setTabbarItems() {
 
   auto tabs = std::make_shared<Controllers>();
   moreList_.clear();
+  // Read here, on the main thread: the icon tasks decode at the screen's scale.
+  const double scale = ui::Image::screenScale();
 
   for (std::size_t i = 0; i < n && i <= limit; ++i) {
     const auto& module = *modules[i];
@@ -186,27 +194,26 @@ void AppViewModel::setTabbarItems() {
     const std::string iconURL = module.icon().text().value_or(std::string());
     auto group = group_;
     const base::Seconds timeout(iconDownloadTimeout());
-    group_->async(base::GlobalQueue::shared(), [group, weakPage, iconURL, title, timeout] {
+    group_->async(base::GlobalQueue::shared(), [group, weakPage, iconURL, title, timeout, scale] {
       auto& cache = store::ObjectCache::shared();
-      std::string bytes;
+      // The icon is decoded here, once; only an image is an icon: an error page or an empty
+      // answer is neither used from the cache nor kept in it, so a later start fetches again.
+      ui::ImagePtr icon;
       if (!iconURL.empty()) {
-        // Only an image is an icon: an error page or an empty answer is neither used from the
-        // cache nor kept in it, so a later start fetches again.
-        auto isImage = [](const std::string& data) { return !data.empty() && ui::Image::fromData(data) != nullptr; };
-        auto cached = cache.objectForKey(iconURL);
-        if (cached && isImage(*cached)) {
-          bytes = std::move(*cached);
-        } else if (auto downloaded = net::HttpClient::contentsOfURL(iconURL, timeout)) {
-          bytes = std::move(*downloaded);
-          if (isImage(bytes)) cache.setObjectAsync(iconURL, bytes);
+        if (auto cached = cache.objectForKey(iconURL)) icon = ui::Image::fromData(*cached, scale);
+        if (!icon) {
+          if (auto downloaded = net::HttpClient::contentsOfURL(iconURL, timeout)) {
+            icon = ui::Image::fromData(*downloaded, scale);
+            if (icon) cache.setObjectAsync(iconURL, std::move(*downloaded));
+          }
         }
       }
       // The item goes to its page on the main loop, still inside the group, so it is in place
       // before the completion installs the tabs and no page is touched off the main thread.
       group->enter();
-      base::MainLoop::main().async([group, weakPage, title, bytes = std::move(bytes)] {
+      base::MainLoop::main().async([group, weakPage, title, icon = std::move(icon)] {
         if (auto page = weakPage.lock()) {
-          auto item = std::make_shared<ui::TabBarItem>(title, image_category::tabBarItemImageWithData(bytes), 0);
+          auto item = std::make_shared<ui::TabBarItem>(title, image_category::tabBarItemImage(icon), 0);
           page->setTabBarItem(item);
           // The tab shows its navigation controller's item, which does not fall back to the
           // root page's here: the navigation controller gets the same item.

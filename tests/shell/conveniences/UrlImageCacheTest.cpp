@@ -82,6 +82,41 @@ TEST_F(UrlImageCacheTest, HitIsHandedOverBeforeTheCallReturns) {
   EXPECT_EQ(server.requestCount(), 0u);
 }
 
+// The disk read and the decoding happen off the main thread; nothing is downloaded.
+TEST_F(UrlImageCacheTest, DiskHitIsReadOffTheMainThreadAndHandedOverOnTheMainLoop) {
+  const auto url = server.url("/icon.png");
+  cache().setObject(url, png);
+  cache().removeAllMemoryObjects();
+  auto d = std::make_shared<Delivery>();
+  imageWithURLString(url, recordInto(d));
+  EXPECT_EQ(d->calls, 0) << "a disk hit is not read on the calling thread";
+  ASSERT_TRUE(runUntil([&] { return d->calls > 0; }));
+  drain();
+  EXPECT_EQ(d->calls, 1);
+  ASSERT_TRUE(d->image);
+  EXPECT_TRUE(d->onMainThread);
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// Cached bytes that no longer decode (a damaged file) are fetched again and replaced.
+TEST_F(UrlImageCacheTest, CachedBytesThatAreNoImageAreFetchedAgain) {
+  const auto url = server.url("/icon.png");
+  for (bool inMemory : {true, false}) {
+    SCOPED_TRACE(inMemory ? "memory tier" : "disk tier");
+    const auto before = server.requestCount();
+    cache().setObject(url, "damaged");
+    if (!inMemory) cache().removeAllMemoryObjects();
+    auto d = std::make_shared<Delivery>();
+    imageWithURLString(url, recordInto(d));
+    ASSERT_TRUE(runUntil([&] { return d->calls > 0; }));
+    drain();
+    EXPECT_EQ(d->calls, 1);
+    EXPECT_TRUE(d->image);
+    EXPECT_EQ(server.requestCount(), before + 1);
+    EXPECT_EQ(cache().objectForKey(url), png);
+  }
+}
+
 TEST_F(UrlImageCacheTest, FailuresHandOverNothingAndCacheNothing) {
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"refused connection", "http://127.0.0.1:" + std::to_string(testsupport::TestHttpServer::unusedPort()) + "/i.png"},
