@@ -7,6 +7,7 @@
 #include "foundation/ShareHandling.h"
 #include "foundation/StringCategory.h"
 #include "foundation/WeChatLoginHandling.h"
+#include "platform/base/GlobalQueue.h"
 #include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
@@ -42,11 +43,32 @@ void AppDelegate::setShellViewModelFactory(ShellViewModelFactory factory) {
   shellFactory() = std::move(factory);
 }
 
+AppDelegate::~AppDelegate() {
+  // No open outlives the delegate (the file's folder may go with it).
+  if (databaseOpening_.valid()) databaseOpening_.wait();
+}
+
 void AppDelegate::setupDatabase() {
+  if (databaseOpening_.valid()) databaseOpening_.wait();
   const std::string path = string_category::databasePathWithFileName(kDatabaseFileName);
-  std::string error;
-  database_ = store::KeyValueStore::open(path, &error);
-  if (!database_) base::log::error("the local store could not be opened: {}", error);
+  auto opened = std::make_shared<std::promise<std::shared_ptr<store::KeyValueStore>>>();
+  databaseOpening_ = opened->get_future();
+  base::GlobalQueue::shared().async([opened, path] {
+    std::string error;
+    auto database = store::KeyValueStore::open(path, &error);
+    if (!database) base::log::error("the local store could not be opened: {}", error);
+    opened->set_value(std::move(database));
+  });
+}
+
+const std::shared_ptr<store::KeyValueStore>& AppDelegate::database() const {
+  if (databaseOpening_.valid()) database_ = databaseOpening_.get();
+  return database_;
+}
+
+void AppDelegate::setDatabase(std::shared_ptr<store::KeyValueStore> db) {
+  if (databaseOpening_.valid()) databaseOpening_.get();
+  database_ = std::move(db);
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const nlohmann::json& launchOptions) {

@@ -3,6 +3,7 @@
 // window, the shell's view model and the local key/value store for the whole run, and
 // receives what the system hands the application (URLs, push token and notifications, and
 // the WeChat client's responses). Every screen reaches the view model and the store here.
+#include <future>
 #include <memory>
 #include <string>
 
@@ -37,12 +38,17 @@ class AppDelegate : public ui::ApplicationDelegate,
   void setWindow(std::shared_ptr<ui::Window> w) { window_ = std::move(w); }
   const std::shared_ptr<ShellViewModel>& appViewModel() const { return appViewModel_; }
   void setAppViewModel(std::shared_ptr<ShellViewModel> vm) { appViewModel_ = std::move(vm); }
-  const std::shared_ptr<store::KeyValueStore>& database() const { return database_; }
-  void setDatabase(std::shared_ptr<store::KeyValueStore> db) { database_ = std::move(db); }
+  // The store opened at launch; the first call after the launch waits for the open to end.
+  const std::shared_ptr<store::KeyValueStore>& database() const;
+  void setDatabase(std::shared_ptr<store::KeyValueStore> db);
 
   // Opens the key/value store on "userdata.sqlite" and keeps it in `database`. A file that
-  // cannot be opened leaves `database` empty (logged); it is never replaced.
+  // cannot be opened leaves `database` empty (logged); it is never replaced. The file is
+  // opened on the global queue, so the launch goes on (and the portal description is asked
+  // for) meanwhile; `database` waits for it.
   void setupDatabase();
+
+  ~AppDelegate() override;
 
   // ---- application delegate
   // The launch sequence; always true.
@@ -63,7 +69,9 @@ class AppDelegate : public ui::ApplicationDelegate,
  private:
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<ShellViewModel> appViewModel_;
-  std::shared_ptr<store::KeyValueStore> database_;
+  mutable std::shared_ptr<store::KeyValueStore> database_;
+  // The open started by setupDatabase(), until `database` has taken its result.
+  mutable std::future<std::shared_ptr<store::KeyValueStore>> databaseOpening_;
 };
 
 // The portal description through the shared application's delegate; null until it arrived.
