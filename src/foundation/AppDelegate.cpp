@@ -7,7 +7,6 @@
 #include "foundation/ShareHandling.h"
 #include "foundation/StringCategory.h"
 #include "foundation/WeChatLoginHandling.h"
-#include "platform/base/GlobalQueue.h"
 #include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
@@ -51,13 +50,13 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::setupDatabase() {
   if (databaseOpening_.valid()) databaseOpening_.wait();
   const std::string path = string_category::databasePathWithFileName(kDatabaseFileName);
-  auto opened = std::make_shared<std::promise<std::shared_ptr<store::KeyValueStore>>>();
-  databaseOpening_ = opened->get_future();
-  base::GlobalQueue::shared().async([opened, path] {
+  // A thread of its own rather than the global queue, whose workers may all be busy with
+  // downloads when the store is wanted.
+  databaseOpening_ = std::async(std::launch::async, [path] {
     std::string error;
     auto database = store::KeyValueStore::open(path, &error);
     if (!database) base::log::error("the local store could not be opened: {}", error);
-    opened->set_value(std::move(database));
+    return database;
   });
 }
 

@@ -44,8 +44,8 @@ class AppDelegate : public ui::ApplicationDelegate,
 
   // Opens the key/value store on "userdata.sqlite" and keeps it in `database`. A file that
   // cannot be opened leaves `database` empty (logged); it is never replaced. The file is
-  // opened on the global queue, so the launch goes on (and the portal description is asked
-  // for) meanwhile; `database` waits for it.
+  // opened on a thread of its own, so the launch goes on (and the portal description is
+  // asked for) meanwhile; `database` waits for it.
   void setupDatabase();
 
   ~AppDelegate() override;
