@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -106,6 +107,13 @@ Pixels resample(const Pixels& src, int sw, int sh, int dw, int dh) {
       const double tx = col.t;
       const std::uint8_t* corner[4] = {line0 + col.i0 * 4, line0 + col.i1 * 4, line1 + col.i0 * 4,
                                        line1 + col.i1 * 4};
+      // Four equal samples (flat colour, or a small image scaled up) give that sample back, as
+      // the weighted sum would after rounding; a transparent one gives transparent black.
+      if (std::memcmp(corner[0], corner[1], 4) == 0 && std::memcmp(corner[0], corner[2], 4) == 0 &&
+          std::memcmp(corner[0], corner[3], 4) == 0) {
+        if (corner[0][3] != 0) std::memcpy(dst, corner[0], 4);
+        continue;
+      }
       const double weight[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
       double acc[4] = {0, 0, 0, 0};
       for (int k = 0; k < 4; ++k) {
