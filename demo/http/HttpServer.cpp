@@ -160,9 +160,10 @@ HttpServer::HttpServer(Timeouts timeouts) : timeouts_(timeouts) {
   // process, a second demo backend) listen on the same port: the system then hands each new
   // connection to either of them. A port is this server's alone; SO_REUSEADDR only lets a
   // fixed port be bound again while old connections linger.
-  set_socket_options([](socket_t sock) {
+  set_socket_options([this](socket_t sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening_ = sock;
   });
 }
 
@@ -175,6 +176,8 @@ int HttpServer::start(const std::string& host, int port) {
     started_ = false;
     throw std::runtime_error("the HTTP server cannot bind " + host + ":" + std::to_string(port));
   }
+  // listen() again on the bound socket sets its backlog (see kListenBacklog).
+  if (listening_ != INVALID_SOCKET) ::listen(listening_, kListenBacklog);
   thread_ = std::thread([this] {
     listen_after_bind();
     finished_ = true;

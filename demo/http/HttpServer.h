@@ -28,6 +28,10 @@ class HttpServer : public httplib::Server {
   };
   // Requests one connection serves before the server closes it.
   static constexpr int kMaxRequestsPerConnection = 100;
+  // Connections the system completes and holds for the accept loop. A launch opens a dozen
+  // at once (icons, bars, page); httplib listens with 5, and a connection beyond that was
+  // dropped and retried by its client a second later.
+  static constexpr int kListenBacklog = 1024;
 
   HttpServer();
   explicit HttpServer(Timeouts timeouts);
@@ -54,6 +58,7 @@ class HttpServer : public httplib::Server {
   void untrack(socket_t sock);
 
   Timeouts timeouts_;
+  std::atomic<socket_t> listening_{INVALID_SOCKET};
   std::thread thread_;
   std::atomic<bool> started_{false};
   std::atomic<bool> finished_{false};

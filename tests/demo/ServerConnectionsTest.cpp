@@ -1,6 +1,8 @@
 // How the demo backend's server treats connections: slow clients, idle and half-sent
 // connections at stop, kept-alive connections, and what it compresses.
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -205,6 +207,46 @@ TEST(HttpServerTest, APortBelongsToOneServerOnly) {
   // Once the port is free again it can be bound, old connections or not.
   demo::HttpServer again;
   EXPECT_EQ(again.start("127.0.0.1", port), port);
+}
+
+}  // namespace
+}  // namespace demotest
+
+namespace demotest {
+namespace {
+
+// The backlog of the socket listening on `port` in this process (TCP_INFO gives a listening
+// socket's maximum backlog in tcpi_sacked); -1 when there is none.
+int listenBacklog(int port) {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return -1;
+  int found = -1;
+  while (dirent* entry = ::readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd <= 2) continue;
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening) continue;
+    sockaddr_in address{};
+    length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET ||
+        ntohs(address.sin_port) != port)
+      continue;
+    tcp_info info{};
+    length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) found = static_cast<int>(info.tcpi_sacked);
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// A burst of clients (a launch opens a dozen connections at once) waits in the backlog for
+// the accept loop; with httplib's 5 the system dropped the rest, whose clients tried again a
+// second later.
+TEST(HttpServerTest, ItsListenBacklogHoldsABurstOfClients) {
+  demo::HttpServer server;
+  const int port = server.start("127.0.0.1");
+  EXPECT_GE(listenBacklog(port), 128);
 }
 
 }  // namespace
