@@ -1,5 +1,6 @@
 #include "shell/shell/AppViewModel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -184,17 +185,21 @@ void AppViewModel::setTabbarItems() {
   // Read here, on the main thread: the icon tasks decode at the screen's scale.
   const double scale = ui::Image::screenScale();
 
-  for (std::size_t i = 0; i < n && i <= limit; ++i) {
-    const auto& module = *modules[i];
-    auto page = pageFor<RootWebViewController>(module);
-    const std::string title = textOf(module.text());
-    page->setTitle(title);
+  // The tabs' pages, filled in below; the icon items reach them through it.
+  const std::size_t tabCount = std::min(n, limit + 1);
+  auto tabPages = std::make_shared<std::vector<std::weak_ptr<RootWebViewController>>>(tabCount);
 
-    std::weak_ptr<RootWebViewController> weakPage = page;
+  // The icons first, so that their reading and decoding run while the pages are built. Each
+  // item goes to its page on the main loop, still inside the group: it is in place before
+  // the completion installs the tabs, and no page is touched off the main thread. The main
+  // loop runs it only after this function, so the page is there by then.
+  for (std::size_t i = 0; i < tabCount; ++i) {
+    const auto& module = *modules[i];
+    const std::string title = textOf(module.text());
     const std::string iconURL = module.icon().text().value_or(std::string());
     auto group = group_;
     const base::Seconds timeout(iconDownloadTimeout());
-    group_->async(base::GlobalQueue::shared(), [group, weakPage, iconURL, title, timeout, scale] {
+    group_->async(base::GlobalQueue::shared(), [group, tabPages, i, iconURL, title, timeout, scale] {
       auto& cache = store::ObjectCache::shared();
       // The icon is decoded here, once; only an image is an icon: an error page or an empty
       // answer is neither used from the cache nor kept in it, so a later start fetches again.
@@ -208,11 +213,9 @@ void AppViewModel::setTabbarItems() {
           }
         }
       }
-      // The item goes to its page on the main loop, still inside the group, so it is in place
-      // before the completion installs the tabs and no page is touched off the main thread.
       group->enter();
-      base::MainLoop::main().async([group, weakPage, title, icon = std::move(icon)] {
-        if (auto page = weakPage.lock()) {
+      base::MainLoop::main().async([group, tabPages, i, title, icon = std::move(icon)] {
+        if (auto page = (*tabPages)[i].lock()) {
           auto item = std::make_shared<ui::TabBarItem>(title, image_category::tabBarItemImage(icon), 0);
           page->setTabBarItem(item);
           // The tab shows its navigation controller's item, which does not fall back to the
@@ -222,7 +225,13 @@ void AppViewModel::setTabbarItems() {
         group->leave();
       });
     });
+  }
 
+  for (std::size_t i = 0; i < tabCount; ++i) {
+    const auto& module = *modules[i];
+    auto page = pageFor<RootWebViewController>(module);
+    page->setTitle(textOf(module.text()));
+    (*tabPages)[i] = page;
     auto nav = std::make_shared<BaseNavigationController>(page);
     setHeaderImage(nav, headBg);
     tabs->push_back(nav);
