@@ -10,7 +10,7 @@ cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target bench_launch benc
 log="$build/bench/bench.log"
 : >"$log"
 echo "== launch (log: $log)"
-"$build/bench/bench_launch" --runs "${RUNS:-3}" 2>>"$log"
+"$build/bench/bench_launch" --runs "${RUNS:-7}" 2>>"$log"
 echo "== pages"
 "$build/bench/bench_page" --benchmark_counters_tabular=true 2>>"$log"
 echo "== memory"
