@@ -72,7 +72,7 @@ void ShareClient::presentSheet(const std::string&, const std::string& text, bool
                                const std::vector<std::string>& platforms) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    sheets_.push_back({text, hasImage, platforms});
+    sheets_.push_back({text, hasImage, platforms, {}});
   }
   CallLog::shared().record("share.presentSheet");
 }

@@ -15,8 +15,8 @@ namespace {
 // Every query binds its values as parameters; no outside text is ever part of the SQL.
 constexpr const char* kSql[] = {
     "SELECT value FROM entries WHERE collection = ?1 AND key = ?2",
-    "INSERT INTO entries (collection, key, value) VALUES (?1, ?2, ?3) "
-    "ON CONFLICT (collection, key) DO UPDATE SET value = excluded.value",
+    ("INSERT INTO entries (collection, key, value) VALUES (?1, ?2, ?3) "
+     "ON CONFLICT (collection, key) DO UPDATE SET value = excluded.value"),
     "DELETE FROM entries WHERE collection = ?1 AND key = ?2",
     "SELECT key FROM entries WHERE collection = ?1 ORDER BY key",
     "SELECT count(*) FROM entries WHERE collection = ?1",

@@ -89,7 +89,7 @@ TEST(ControlsBarModel, NodeAbsentNullOrEmpty) {
     auto b = bar(c.json);
     ASSERT_TRUE(b);
     EXPECT_EQ(static_cast<bool>(b->items()), c.hasItems) << c.json;
-    if (b->items()) EXPECT_TRUE(b->items()->empty());
+    if (b->items()) { EXPECT_TRUE(b->items()->empty()); }
     EXPECT_EQ(b->position(), 0u);
     EXPECT_TRUE(b->topTitle().isNil());
     EXPECT_FALSE(b->topTitleColor());

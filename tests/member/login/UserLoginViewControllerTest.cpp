@@ -202,7 +202,7 @@ TEST_F(LoginTest, QQAndWeChatButtonsFollowTheDescriptionsFlags) {
     EXPECT_EQ(screen->loginWeiXinButton()->frame().x(), c.wxX);
     EXPECT_EQ(screen->loginQQButton()->frame().y(), 20);
     EXPECT_EQ(screen->loginQQButton()->frame().width(), 80);
-    if (c.line) EXPECT_TRUE(capture.contains(c.line));
+    if (c.line) { EXPECT_TRUE(capture.contains(c.line)); }
     navigation->popToRootViewControllerAnimated(false);
   }
 }

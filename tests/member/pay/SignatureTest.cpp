@@ -119,8 +119,8 @@ TEST_F(SignatureTest, RsaSignatureMatchesOpensslAndIsUrlEscaped) {
   EXPECT_EQ(*signature, RSADataSigner::urlEncodedString(expected));
   EXPECT_EQ(signature->find_first_of("+/="), std::string::npos) << *signature;
   EXPECT_EQ(signature->substr(signature->size() - 6), "%3D%3D") << "256 bytes end in two fill characters";
-  if (expected.find('+') != std::string::npos) EXPECT_NE(signature->find("%2B"), std::string::npos);
-  if (expected.find('/') != std::string::npos) EXPECT_NE(signature->find("%2F"), std::string::npos);
+  if (expected.find('+') != std::string::npos) { EXPECT_NE(signature->find("%2B"), std::string::npos); }
+  if (expected.find('/') != std::string::npos) { EXPECT_NE(signature->find("%2F"), std::string::npos); }
 
   // Nothing of the key reaches the disk.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home())) {

@@ -161,7 +161,7 @@ TEST_F(PushManagerTest, WhichPayloadsShowTheAlert) {
     EXPECT_EQ(services::PushClient::shared().receivedNotifications().size(), 1u);
     auto alert = ui::AlertRegistry::shared().frontAlert();
     ASSERT_EQ(alert != nullptr, c.alert.has_value());
-    if (alert) EXPECT_EQ(alert->describe(), *c.alert);
+    if (alert) { EXPECT_EQ(alert->describe(), *c.alert); }
   }
 }
 

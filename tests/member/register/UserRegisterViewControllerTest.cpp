@@ -59,7 +59,7 @@ class RegisterTest : public MemberTest {
     fill(screen->answerTextField(), form.answer);
     fill(screen->passwordTextField(), form.password);
     fill(screen->passwordConfirTextField(), form.confirmation);
-    if (screen->checkBox()->isChecked() != form.ticked) EXPECT_TRUE(ui::Driver::tap(*screen->checkBox()));
+    if (screen->checkBox()->isChecked() != form.ticked) { EXPECT_TRUE(ui::Driver::tap(*screen->checkBox())); }
   }
 };
 

@@ -134,7 +134,7 @@ TEST_F(SettingTest, RowsOpenTheirScreensAndRowTwoDoesNothing) {
     }
     auto alert = ui::AlertRegistry::shared().frontAlert();
     EXPECT_EQ(alert != nullptr, c.alert);
-    if (alert) EXPECT_EQ(alert->describe(), "Alert \"缓存\" \"是否清除缓存\" [0:\"否\" 1:\"是\"]");
+    if (alert) { EXPECT_EQ(alert->describe(), "Alert \"缓存\" \"是否清除缓存\" [0:\"否\" 1:\"是\"]"); }
   }
 }
 
@@ -170,7 +170,7 @@ TEST_F(SettingTest, IconsAndArrowsOnlyInTemplatesTwoAndThree) {
       EXPECT_EQ(cell->imageView()->image() != nullptr, decorated && iconRows[row]);
       auto arrow = std::dynamic_pointer_cast<ui::ImageView>(cell->accessoryView());
       EXPECT_EQ(arrow != nullptr, decorated && arrowRows[row]);
-      if (arrow) EXPECT_TRUE(arrow->image());
+      if (arrow) { EXPECT_TRUE(arrow->image()); }
     }
   }
   EXPECT_EQ(SettingViewController::iconIndexForRow(6), 5);

@@ -91,7 +91,7 @@ TEST_P(KeywordTest, ResultsUrlCarriesTheKeywordAsOneValue) {
       ++appids;
       EXPECT_EQ(value, "1002");
     }
-    if (key == "keyword") EXPECT_EQ(value, c.keyword);
+    if (key == "keyword") { EXPECT_EQ(value, c.keyword); }
   }
   EXPECT_EQ(appids, 1);
   EXPECT_EQ(page->aWebView()->statusCode(), 200);
