@@ -1,8 +1,8 @@
-#include "platform/base/GlobalQueue.h"
 #include "platform/ui/Application.h"
 
 #include <algorithm>
 
+#include "platform/base/GlobalQueue.h"
 #include "platform/base/Log.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/View.h"
