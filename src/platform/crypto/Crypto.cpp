@@ -104,14 +104,16 @@ std::optional<std::string> desEcb(std::string_view key, std::string_view input, 
 
 // The digest algorithms are fetched once each and kept for the process: a fetch searches the
 // providers under a global lock, which threads hashing cache keys side by side would share.
+// The table is never destroyed: an algorithm freed at exit could outlive OpenSSL's own
+// clean-up, which may run first.
 const EVP_MD* digestAlgorithm(const char* name) {
   static std::mutex mutex;
-  static std::map<std::string, EVP_MD*> fetched;
+  static auto* const fetched = new std::map<std::string, EVP_MD*>();
   std::lock_guard<std::mutex> lock(mutex);
-  auto it = fetched.find(name);
-  if (it != fetched.end()) return it->second;
+  auto it = fetched->find(name);
+  if (it != fetched->end()) return it->second;
   EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
-  if (md) fetched.emplace(name, md);  // a failed fetch is tried again next time
+  if (md) fetched->emplace(name, md);  // a failed fetch is tried again next time
   return md;
 }
 
