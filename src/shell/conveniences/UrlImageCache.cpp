@@ -58,23 +58,7 @@ void imageWithURLString(const std::string& urlString, ImageBlock block) {
   }
 
   base::GlobalQueue::shared().async([urlString, scale]() {
-    auto& cache = store::ObjectCache::shared();
-    ui::ImagePtr image;
-    if (auto cached = cache.objectForKey(urlString)) image = ui::Image::fromData(*cached, scale);
-    // Not cached, or cached bytes that no longer make an image: fetched again.
-    if (!image) {
-      if (auto bytes = net::HttpClient::contentsOfURL(urlString, kDownloadTimeout)) {
-        image = ui::Image::fromData(*bytes, scale);
-        // Only bytes that make an image are kept: a broken answer must not stand in for the
-        // image on every later call.
-        if (image)
-          cache.setObject(urlString, std::move(*bytes));
-        else
-          base::log::warn("image at {} could not be decoded; not cached", urlString);
-      } else {
-        base::log::warn("image download failed: {}", urlString);
-      }
-    }
+    ui::ImagePtr image = imageFromCacheOrDownload(urlString, scale, kDownloadTimeout);
     base::MainLoop::main().async([urlString, image = std::move(image)]() {
       std::vector<ImageBlock> blocks;
       {
@@ -89,6 +73,27 @@ void imageWithURLString(const std::string& urlString, ImageBlock block) {
         if (block) block(image);
     });
   });
+}
+
+ui::ImagePtr imageFromCacheOrDownload(const std::string& urlString, double scale, base::Seconds timeout) {
+  if (urlString.empty()) return nullptr;
+  auto& cache = store::ObjectCache::shared();
+  if (auto cached = cache.objectForKey(urlString))
+    if (auto image = ui::Image::fromData(*cached, scale)) return image;
+  // Not cached, or cached bytes that no longer make an image: fetched again.
+  auto bytes = net::HttpClient::contentsOfURL(urlString, timeout);
+  if (!bytes) {
+    base::log::warn("image download failed: {}", urlString);
+    return nullptr;
+  }
+  auto image = ui::Image::fromData(*bytes, scale);
+  // Only bytes that make an image are kept: a broken answer must not stand in for the image
+  // on every later call.
+  if (image)
+    cache.setObject(urlString, std::move(*bytes));
+  else
+    base::log::warn("image at {} could not be decoded; not cached", urlString);
+  return image;
 }
 
 void imageWithURLString(const std::optional<std::string>& urlString, ImageBlock block) {

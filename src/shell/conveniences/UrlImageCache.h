@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Clock.h"
 #include "platform/json/Value.h"
 #include "platform/ui/Image.h"
 
@@ -22,5 +23,10 @@ void imageWithURLString(const std::string& urlString, ImageBlock block);
 void imageWithURLString(const std::optional<std::string>& urlString, ImageBlock block);
 // A value of the portal description: anything but a non-empty text never calls the block.
 void imageWithURLString(const json::Value& urlString, ImageBlock block);
+
+// The lookup itself, for work already off the main thread: the cached bytes decoded at
+// `scale`, or, when they are missing or no longer make an image, a download within `timeout`
+// that is cached only when it decodes. nullptr when there is no image to be had.
+ui::ImagePtr imageFromCacheOrDownload(const std::string& urlString, double scale, base::Seconds timeout);
 
 }  // namespace shell::url_image_cache

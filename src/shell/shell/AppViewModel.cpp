@@ -14,11 +14,9 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/GlobalQueue.h"
 #include "platform/base/Log.h"
-#include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/store/KeyValueConnection.h"
 #include "platform/store/KeyValueStore.h"
-#include "platform/store/ObjectCache.h"
 #include "platform/store/ReadWriteTransaction.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -200,19 +198,9 @@ void AppViewModel::setTabbarItems() {
     auto group = group_;
     const base::Seconds timeout(iconDownloadTimeout());
     group_->async(base::GlobalQueue::shared(), [group, tabPages, i, iconURL, title, timeout, scale] {
-      auto& cache = store::ObjectCache::shared();
-      // The icon is decoded here, once; only an image is an icon: an error page or an empty
-      // answer is neither used from the cache nor kept in it, so a later start fetches again.
-      ui::ImagePtr icon;
-      if (!iconURL.empty()) {
-        if (auto cached = cache.objectForKey(iconURL)) icon = ui::Image::fromData(*cached, scale);
-        if (!icon) {
-          if (auto downloaded = net::HttpClient::contentsOfURL(iconURL, timeout)) {
-            icon = ui::Image::fromData(*downloaded, scale);
-            if (icon) cache.setObjectAsync(iconURL, std::move(*downloaded));
-          }
-        }
-      }
+      // Decoded here, once. Only an image is an icon: an error page or an empty answer is
+      // neither used from the cache nor kept in it, so a later start fetches again.
+      ui::ImagePtr icon = url_image_cache::imageFromCacheOrDownload(iconURL, scale, timeout);
       group->enter();
       base::MainLoop::main().async([group, tabPages, i, title, icon = std::move(icon)] {
         if (auto page = (*tabPages)[i].lock()) {
