@@ -68,7 +68,9 @@ class EnvironmentScreenTest : public shelltest::ShellTest {
   }
   void typeId(const std::string& text) {
     screen->textField()->setText("");
-    if (!text.empty()) ASSERT_TRUE(ui::Driver::type(*screen->textField(), text));
+    if (!text.empty()) {
+      ASSERT_TRUE(ui::Driver::type(*screen->textField(), text));
+    }
   }
   void done() {
     auto item = screen->navigationItem()->rightBarButtonItems();

@@ -175,7 +175,9 @@ TEST_F(ControlsTest, BackButtonRules) {
     install(bar(topBar(items)), page);
     const auto& left = page->navigationItem()->leftBarButtonItems();
     ASSERT_EQ(left.size(), c.expectedLeft) << c.name;
-    if (c.expectedLeft == 1) EXPECT_EQ(left[0], earlier) << c.name;
+    if (c.expectedLeft == 1) {
+      EXPECT_EQ(left[0], earlier) << c.name;
+    }
     else EXPECT_EQ(buttonOf(left[1])->titleForState(ui::ControlStateNormal), "左") << c.name;
   }
 }

@@ -56,7 +56,9 @@ TEST_P(TelEntryTest, DialAlert) {
   auto alert = frontAlert();
   if (!c.alert) {
     EXPECT_EQ(alert, nullptr);
-    if (std::string(c.url).rfind("tel:", 0) == 0) EXPECT_EQ(nav->viewControllers().size(), depth) << "never pushed";
+    if (std::string(c.url).rfind("tel:", 0) == 0) {
+      EXPECT_EQ(nav->viewControllers().size(), depth) << "never pushed";
+    }
     return;
   }
   ASSERT_NE(alert, nullptr);
