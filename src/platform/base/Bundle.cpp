@@ -1,5 +1,6 @@
 #include "platform/base/Bundle.h"
 
+#include "platform/base/Directories.h"
 #include "platform/base/PropertyList.h"
 
 namespace base {
@@ -38,7 +39,20 @@ std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& 
 std::optional<nlohmann::json> Bundle::propertyList(const std::string& name) const {
   auto path = pathForResource(name, "plist");
   if (!path) return std::nullopt;
-  return plist::readFile(*path);
+  // The file is read on every call, so an edit shows at once; only unchanged bytes skip the
+  // parse. The build settings alone are asked for a dozen times on the way to the first screen.
+  auto bytes = readFile(*path);
+  if (!bytes) return std::nullopt;
+  const std::string key = path->string();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = parsed_.find(key); it != parsed_.end() && it->second.bytes == *bytes) return it->second.value;
+  }
+  auto value = plist::parse(*bytes);
+  if (!value) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mutex_);
+  parsed_[key] = Parsed{std::move(*bytes), *value};
+  return value;
 }
 
 void Bundle::overrideResource(const std::string& name, const std::string& type,

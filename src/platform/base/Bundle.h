@@ -23,7 +23,8 @@ class Bundle {
   // resources/<name>.<type> when it exists.
   std::optional<std::filesystem::path> pathForResource(const std::string& name,
                                                        const std::string& type) const;
-  // The property list resource <name>.plist, read afresh on every call.
+  // The property list resource <name>.plist, read afresh on every call (the parse of bytes
+  // already seen is reused).
   std::optional<nlohmann::json> propertyList(const std::string& name) const;
   // Replaces one resource file's path (the program's --config / --build-config).
   void overrideResource(const std::string& name, const std::string& type,
@@ -37,6 +38,11 @@ class Bundle {
   mutable std::mutex mutex_;
   std::filesystem::path resources_;
   std::map<std::string, std::filesystem::path> overrides_;
+  struct Parsed {
+    std::string bytes;
+    nlohmann::json value;
+  };
+  mutable std::map<std::string, Parsed> parsed_;  // by file path
 };
 
 }  // namespace base

@@ -1,11 +1,11 @@
 #include "platform/base/PropertyList.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <pugixml.hpp>
 
+#include "platform/base/Directories.h"
 #include "platform/base/Utf8.h"
 
 namespace base::plist {
@@ -166,15 +166,12 @@ std::optional<nlohmann::json> parse(const std::string& xml, std::string* error) 
 }
 
 std::optional<nlohmann::json> readFile(const std::filesystem::path& path, std::string* error) {
-  pugi::xml_document doc;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto bytes = base::readFile(path);
+  if (!bytes) {
     if (error) *error = "cannot read " + path.string();
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), error);
+  return parse(*bytes, error);
 }
 
 std::string write(const nlohmann::json& value) {

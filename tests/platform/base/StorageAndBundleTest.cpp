@@ -140,6 +140,27 @@ TEST_F(StorageAndBundleTest, BundleReadsResourcesAndTheShortVersion) {
   EXPECT_EQ((*bundle.propertyList("AppConfig"))["appid"], "9");
 }
 
+// Property lists are asked for many times; every answer still follows the file as it is now.
+TEST_F(StorageAndBundleTest, PropertyListsFollowEveryRewriteOfTheirFile) {
+  base::Bundle bundle(home());
+  const fs::path file = home() / "Settings.plist";
+  auto rewrite = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
+
+  rewrite(base::plist::write({{"root", "8900"}}));
+  ASSERT_TRUE(bundle.propertyList("Settings"));
+  EXPECT_EQ((*bundle.propertyList("Settings"))["root"], "8900");
+  // Same size, written within the same clock tick: only the bytes tell the two apart.
+  rewrite(base::plist::write({{"root", "2000"}}));
+  EXPECT_EQ((*bundle.propertyList("Settings"))["root"], "2000");
+  // A broken rewrite gives nothing rather than the last good value.
+  rewrite("<plist><dict><key>root</key>");
+  EXPECT_FALSE(bundle.propertyList("Settings"));
+  rewrite(base::plist::write({{"root", "8900"}}));
+  EXPECT_EQ((*bundle.propertyList("Settings"))["root"], "8900");
+  fs::remove(file);
+  EXPECT_FALSE(bundle.propertyList("Settings"));
+}
+
 TEST_F(StorageAndBundleTest, DirectoriesLiveUnderTheHome) {
   EXPECT_EQ(*base::Directories::documents(), home() / "Documents");
   EXPECT_EQ(base::Directories::caches(), home() / "Library" / "Caches");
