@@ -52,8 +52,11 @@ void TestSettingTableViewController::viewDidLoad() {
               {{"title", "线下:8900"}, {"value", "1"}},
               {{"title", "测试:2000"}, {"value", "2"}}};
   sectionAry_ = {"网络环境", "AppId"};
-  selectedAry_.clear();
   roots_ = foundation::BuildSettings::environmentRoots();
+  // One checked row: the configured root's, until a tap moves it.
+  selectedAry_.clear();
+  if (auto value = URLToValue(foundation::Config::sharedConfig().hostURL()))
+    selectedAry_.push_back(ui::IndexPath::forRow(std::stoi(*value), 0));
 
   textField_ = std::make_shared<ui::TextField>();
   textField_->setFrame(ui::Rect{10, 0, 300, 44});
@@ -101,11 +104,9 @@ std::shared_ptr<ui::TableViewCell> TestSettingTableViewController::cellForRowAtI
     auto cell = table.dequeueReusableCell(kCell);
     const auto& row = dataAry_.at(indexPath.row);
     cell->textLabel()->setText(row.at("title"));
-    cell->setAccessoryType(ui::TableViewCell::AccessoryType::None);
-    if (URLToValue(foundation::Config::sharedConfig().hostURL()) == row.at("value")) {
-      cell->setAccessoryType(ui::TableViewCell::AccessoryType::Checkmark);
-      selectedAry_.push_back(indexPath);
-    }
+    const bool checked = !selectedAry_.empty() && selectedAry_.back().row == indexPath.row;
+    cell->setAccessoryType(checked ? ui::TableViewCell::AccessoryType::Checkmark
+                                   : ui::TableViewCell::AccessoryType::None);
     return cell;
   }
   auto cell = table.dequeueReusableCell(kTextFieldCell);
@@ -119,16 +120,12 @@ void TestSettingTableViewController::didSelectRowAtIndexPath(ui::TableView& tabl
   // The application-id row is a field, not an environment: a tap beside the field changes
   // nothing.
   if (indexPath.section != 0) return;
+  for (const auto& old : selectedAry_)
+    if (auto cell = table.cellForRowAtIndexPath(old)) cell->setAccessoryType(ui::TableViewCell::AccessoryType::None);
   if (auto cell = table.cellForRowAtIndexPath(indexPath))
     cell->setAccessoryType(ui::TableViewCell::AccessoryType::Checkmark);
-  for (auto it = selectedAry_.begin(); it != selectedAry_.end(); ++it) {
-    if (it->row != indexPath.row) {
-      if (auto old = table.cellForRowAtIndexPath(*it)) old->setAccessoryType(ui::TableViewCell::AccessoryType::None);
-      selectedAry_.erase(it);
-      break;
-    }
-  }
-  selectedAry_.push_back(indexPath);
+  // Only the last tap counts; the cells are drawn from it whenever the table is shown again.
+  selectedAry_ = {indexPath};
 }
 
 void TestSettingTableViewController::done() {

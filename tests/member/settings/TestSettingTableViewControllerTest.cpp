@@ -130,6 +130,23 @@ TEST_F(EnvironmentScreenTest, MovingTheCheckmarkAndConfirmingCachesRootAndIdAndE
   EXPECT_EQ(foundation::Config::sharedConfig().appid(), "2002");
 }
 
+// The table is drawn again whenever it shows; each drawing keeps the one checked row.
+TEST_F(EnvironmentScreenTest, OneRowStaysCheckedThroughTapsAndRedrawing) {
+  open(roots[0], "1001");
+  screen->tableView()->reloadData();
+  tap(1);
+  tap(2);
+  EXPECT_EQ(marks(), (std::vector<Accessory>{Accessory::None, Accessory::None, Accessory::Checkmark}));
+  screen->tableView()->reloadData();
+  EXPECT_EQ(marks(), (std::vector<Accessory>{Accessory::None, Accessory::None, Accessory::Checkmark}));
+  tap(1);
+  screen->tableView()->reloadData();
+  EXPECT_EQ(marks(), (std::vector<Accessory>{Accessory::None, Accessory::Checkmark, Accessory::None}));
+  done();
+  ASSERT_TRUE(ui::Driver::pressAlertButton("确定"));
+  EXPECT_EQ(foundation::Config::sharedConfig().hostURL(), roots[1]);
+}
+
 TEST_F(EnvironmentScreenTest, AnUnknownRootWithoutATapAppliesProduction) {
   open("http://127.0.0.1:9999/", "1001");
   EXPECT_EQ(marks(), (std::vector<Accessory>{Accessory::None, Accessory::None, Accessory::None}));
