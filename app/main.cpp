@@ -20,6 +20,7 @@
 #include "foundation/AppDelegate.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
+#include "member/login/UserLoginViewController.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
              app::command_groups::standardTable().helpText());
   std::string home, configFile, buildConfigFile, bundleDir, script;
   int templateNumber = 0;
-  bool serveDemoOnly = false, virtualTime = false, qqInstalled = false;
+  bool serveDemoOnly = false, virtualTime = false, qqInstalled = false, environmentButton = false;
   std::string systemVersion;
   cli.add_option("--home", home, "Folder for every file of the run (default: $XDG_CACHE_HOME/portal-client or ~/.cache/portal-client)");
   cli.add_option("--config", configFile, "Another AppConfig property list: talk to the backend it names instead of the demo")
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
                "Run on a manual clock that jumps ahead whenever the application is idle (fast, repeatable)");
   cli.add_option("--system-version", systemVersion, "The system version the device reports (default: a current one)");
   cli.add_flag("--qq-installed", qqInstalled, "The QQ client is installed and supports sharing");
+  cli.add_flag("--environment-button", environmentButton,
+               "A tester's build: the login screen has the button (testSetting) that opens the environment screen");
   CLI11_PARSE(cli, argc, argv);
   if (!systemVersion.empty()) {
     ui::Device::currentDevice().setSystemVersion(systemVersion);
@@ -129,6 +132,7 @@ int main(int argc, char** argv) {
   }
   services::QQClient::shared().setQQInstalled(qqInstalled);
   services::QQClient::shared().setQQSupportApi(qqInstalled);
+  member::UserLoginViewController::setShowsTestSetting(environmentButton);
 
   const fs::path homePath = home.empty() ? defaultHome() : fs::path(home);
   std::error_code ec;

@@ -2,10 +2,12 @@
 // demo backend on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "app/ProgramRun.h"
+#include "platform/base/Directories.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -127,3 +129,38 @@ TEST_F(MemberScriptsTest, ARecoveredPasswordLogsIn) {
 }
 
 }  // namespace
+
+// A tester's build: the login screen's version button opens the environment screen, and
+// confirming it keeps the chosen root and id for the next start and ends the program.
+TEST_F(MemberScriptsTest, TheTestersEnvironmentScreenKeepsTheChosenRootAndId) {
+  auto r = apptest::runScript(dir_.path(), "--environment-button",
+                              std::string(kOpenLogin) +
+                                  "tap testSetting\n"
+                                  "tap 线下:8900\n"
+                                  "type appid 2002\n"
+                                  "tap 完成\n"
+                                  "tree\n"
+                                  "alert 确定\n"
+                                  "tree\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(commandErrors(r.err), "");
+  const std::string tree = lastTree(r.out);
+  EXPECT_TRUE(has(tree, "screen: TestSettingTableViewController \"配置\"")) << tree;
+  EXPECT_TRUE(has(tree, "row 0.1 \"线下:8900\" checked")) << tree;
+  EXPECT_TRUE(has(tree, "alert \"配置完成\"")) << tree;
+  // The program ended at the alert's button: the last tree was never printed.
+  EXPECT_EQ(r.out.find("shell: ", r.out.find("alert \"配置完成\"")), std::string::npos) << r.out;
+  std::string defaults;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path()))
+    if (entry.path().filename() == "defaults.json") defaults = base::readFile(entry.path()).value_or("");
+  EXPECT_TRUE(has(defaults, "2002")) << defaults;
+  EXPECT_TRUE(has(defaults, ":8900/")) << defaults;
+}
+
+// Without the tester's option the login screen has no such button.
+TEST_F(MemberScriptsTest, OrdinaryBuildsHaveNoEnvironmentButton) {
+  auto r = runScript(std::string(kOpenLogin) + "tree\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(lastTree(r.out), "screen: UserLoginViewController")) << r.out;
+  EXPECT_FALSE(has(r.out, "testSetting")) << r.out;
+}

@@ -1,5 +1,7 @@
 #include "member/login/UserLoginViewController.h"
 
+#include <atomic>
+
 #include "foundation/AppDelegate.h"
 #include "foundation/UserStore.h"
 #include "foundation/models/AppInfoModel.h"
@@ -125,6 +127,7 @@ void UserLoginViewController::viewDidLoad() {
   shell::button_block::handleWithBlock(
       *forgetButton_, [weak](ui::Button&) { if (auto self = weak.lock()) self->pushToRecovery(); },
       ui::ControlEventTouchUpInside);
+  if (showsTestSetting()) testSetting();
 }
 
 void UserLoginViewController::viewWillAppear(bool animated) {
@@ -262,8 +265,17 @@ void UserLoginViewController::setSecondTemplate() {
   shell::TemplateModel::addBackgroundImageWithView(*bgView_, *this);
 }
 
+namespace {
+std::atomic<bool> testSettingShown{false};
+}  // namespace
+
+void UserLoginViewController::setShowsTestSetting(bool shown) { testSettingShown = shown; }
+
+bool UserLoginViewController::showsTestSetting() { return testSettingShown; }
+
 void UserLoginViewController::testSetting() {
   auto button = ui::Button::create(ui::Button::Type::Custom, ui::Rect{10, 436, 300, 44});
+  button->setName("testSetting");
   button->setTitle(base::Bundle::main().shortVersionString(), ui::ControlStateNormal);
   button->setBackgroundImage(shell::image_category::resizeBgImageWithName("user_login_btn"), ui::ControlStateNormal);
   button->setBackgroundImage(shell::image_category::resizeBgImageWithName("user_login_btn_h"),

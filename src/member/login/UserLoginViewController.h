@@ -61,9 +61,12 @@ class UserLoginViewController : public shell::BaseViewController {
   void pushToRecovery();
   // Template 2's look: the "login_bg" picture behind the form, the panel clear.
   void setSecondTemplate();
-  // The tester's button (version as its title) that opens the environment screen; nothing in
-  // ordinary use calls it.
+  // The tester's button (version as its title, named "testSetting") that opens the
+  // environment screen. Shown on every login screen once a tester's build asks for it
+  // (portal-client's --environment-button); ordinary builds never do.
   void testSetting();
+  static void setShowsTestSetting(bool shown);
+  static bool showsTestSetting();
 
   // True from sending a password login until its answer.
   bool isLoginPending() const { return loginPending_; }
