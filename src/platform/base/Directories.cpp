@@ -104,8 +104,9 @@ std::optional<std::string> readFile(const fs::path& path) {
     ::close(fd);
     return std::nullopt;
   }
+  // One byte beyond the size, so that the read which finds the end needs no bigger buffer.
   std::string bytes;
-  bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
+  bytes.resize((info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0) + 1);
   std::size_t got = 0;
   bool failed = false;
   for (;;) {
