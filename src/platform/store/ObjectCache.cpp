@@ -186,6 +186,30 @@ bool isEntryName(const std::string& file) {
   return file.size() >= 64 && file.find_first_not_of("0123456789abcdef") >= 64;
 }
 
+// Empties a folder of cleared entries: entry files are deleted, anything else goes back into
+// the cache folder. The folder itself goes only once nothing is left in it, so a file that is
+// not the cache's is never deleted with it. False when the folder is still there.
+bool emptyTrash(const std::string& name, const fs::path& trash, const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::exists(trash, ec)) return true;
+  for (fs::directory_iterator it(trash, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path entry = it->path();
+    std::error_code fileError;
+    if (isEntryName(entry.filename().string()))
+      fs::remove(entry, fileError);
+    else if (fs::exists(dir / entry.filename(), fileError))
+      fileError = std::make_error_code(std::errc::file_exists);  // the newer one stays
+    else
+      fs::rename(entry, dir / entry.filename(), fileError);
+    if (fileError) base::log::warn("object cache {}: cannot clear {}: {}", name, entry.string(), fileError.message());
+  }
+  std::error_code removeError;
+  if (fs::remove(trash, removeError)) return true;
+  base::log::warn("object cache {}: {} is left on disk: {}", name, trash.string(),
+                  removeError ? removeError.message() : std::string("not empty"));
+  return false;
+}
+
 }  // namespace
 
 bool ObjectCache::removeAllObjects() {
@@ -197,9 +221,11 @@ bool ObjectCache::removeAllObjects() {
   if (!fs::exists(dir, ec)) return true;
   // The folder is swapped out in one rename, so the cache is either whole or empty: a removal
   // that fails half-way only leaves files outside the cache, never a partly emptied one.
-  const fs::path trash = dir.parent_path() / (dir.filename().string() + ".clearing");
-  fs::remove_all(trash, ec);  // what an earlier interrupted clear left
-  ec.clear();
+  fs::path trash = dir.parent_path() / (dir.filename().string() + ".clearing");
+  // What an earlier interrupted clear left. A file that cannot go back keeps that folder, and
+  // this clear takes a folder of its own.
+  for (int n = 1; !emptyTrash(s.name, trash, dir) && n < 100; ++n)
+    trash = dir.parent_path() / (dir.filename().string() + ".clearing-" + std::to_string(n));
   fs::rename(dir, trash, ec);
   if (ec) {
     base::log::warn("object cache {}: cannot clear {}: {}", s.name, dir.string(), ec.message());
@@ -207,18 +233,7 @@ bool ObjectCache::removeAllObjects() {
   }
   fs::create_directories(dir, ec);
   // Only the cache's own entry files go; anything else in the folder is put back.
-  for (fs::directory_iterator it(trash, ec), end; !ec && it != end; it.increment(ec)) {
-    if (isEntryName(it->path().filename().string())) continue;
-    std::error_code moveError;
-    fs::rename(it->path(), dir / it->path().filename(), moveError);
-    if (moveError)
-      base::log::warn("object cache {}: cannot keep {}: {}", s.name, it->path().string(), moveError.message());
-  }
-  std::error_code removeError;
-  fs::remove_all(trash, removeError);
-  if (removeError)
-    base::log::warn("object cache {}: cleared entries left on disk under {}: {}", s.name, trash.string(),
-                    removeError.message());
+  emptyTrash(s.name, trash, dir);
   return true;
 }
 

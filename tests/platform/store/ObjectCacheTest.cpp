@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -101,6 +102,28 @@ TEST_F(ObjectCacheTest, RemoveAllEmptiesBothTiersAndLeavesOtherFiles) {
   EXPECT_EQ(cache.memoryTotalCost(), 0u);
   EXPECT_EQ(filesIn(cacheDir()), std::vector<fs::path>{cacheDir() / "not-ours.txt"});
   EXPECT_EQ(ObjectCache("Test").objectForKey("a"), std::nullopt);
+}
+
+// A clear that was cut short leaves its folder beside the cache; the next clear empties it of
+// entries but gives every other file back rather than deleting it.
+TEST_F(ObjectCacheTest, RemoveAllKeepsOtherFilesLeftByAnInterruptedClear) {
+  ObjectCache cache("Test");
+  cache.setObject("a", "1");
+  const fs::path trash = cacheDir().parent_path() / (cacheDir().filename().string() + ".clearing");
+  fs::create_directories(trash);
+  std::ofstream(trash / std::string(64, 'e')) << "an entry of the earlier clear";
+  std::ofstream(trash / "not-ours.txt") << "keep";
+  std::ofstream(trash / "also-here.txt") << "older";
+  std::ofstream(cacheDir() / "also-here.txt") << "newer";
+  EXPECT_TRUE(cache.removeAllObjects());
+  EXPECT_FALSE(cache.containsObjectForKey("a"));
+  auto files = filesIn(cacheDir());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<fs::path>{cacheDir() / "also-here.txt", cacheDir() / "not-ours.txt"}));
+  EXPECT_EQ(base::readFile(cacheDir() / "also-here.txt"), "newer");
+  // The older copy is not thrown away either: it stays where the earlier clear left it.
+  EXPECT_EQ(base::readFile(trash / "also-here.txt"), "older");
+  EXPECT_FALSE(fs::exists(trash / std::string(64, 'e')));
 }
 
 TEST_F(ObjectCacheTest, MemoryCostLimitEvictsLeastRecentlyUsed) {
