@@ -263,6 +263,11 @@ bool ObjectCache::memoryContainsObjectForKey(const std::string& key) const {
   return state_->entries.count(key) != 0;
 }
 
+std::optional<std::string> ObjectCache::memoryObjectForKey(const std::string& key) {
+  state_->currentDirectory();  // a changed home folder drops the old memory tier first
+  return state_->memoryGet(key);
+}
+
 fs::path ObjectCache::diskDirectory() const { return state_->currentDirectory(); }
 
 fs::path ObjectCache::diskPathForKey(const std::string& key) const {

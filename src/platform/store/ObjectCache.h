@@ -51,6 +51,8 @@ class ObjectCache {
   std::size_t memoryCostLimit() const;
   std::size_t memoryTotalCost() const;
   bool memoryContainsObjectForKey(const std::string& key) const;
+  // The object when the memory tier holds it; never reads the disk.
+  std::optional<std::string> memoryObjectForKey(const std::string& key);
 
   // The disk folder now in use.
   std::filesystem::path diskDirectory() const;

@@ -40,12 +40,11 @@ void imageWithURLString(const std::string& urlString, ImageBlock block) {
   const double scale = ui::Image::screenScale();
   auto& cache = store::ObjectCache::shared();
 
-  if (cache.memoryContainsObjectForKey(urlString)) {
-    if (auto bytes = cache.objectForKey(urlString)) {
-      if (auto image = ui::Image::fromData(*bytes, scale)) {
-        if (block) block(image);
-        return;
-      }
+  // Only the memory tier is read here; a disk hit is read on the global queue below.
+  if (auto bytes = cache.memoryObjectForKey(urlString)) {
+    if (auto image = ui::Image::fromData(*bytes, scale)) {
+      if (block) block(image);
+      return;
     }
   }
 
