@@ -44,30 +44,31 @@ void AppDelegate::setShellViewModelFactory(ShellViewModelFactory factory) {
 
 AppDelegate::~AppDelegate() {
   // No open outlives the delegate (the file's folder may go with it).
-  if (databaseOpening_.valid()) databaseOpening_.wait();
+  if (database_.valid()) database_.wait();
 }
 
 void AppDelegate::setupDatabase() {
-  if (databaseOpening_.valid()) databaseOpening_.wait();
   const std::string path = string_category::databasePathWithFileName(kDatabaseFileName);
   // A thread of its own rather than the global queue, whose workers may all be busy with
-  // downloads when the store is wanted.
-  databaseOpening_ = std::async(std::launch::async, [path] {
-    std::string error;
-    auto database = store::KeyValueStore::open(path, &error);
-    if (!database) base::log::error("the local store could not be opened: {}", error);
-    return database;
-  });
+  // downloads when the store is wanted. An earlier open still running is waited for when
+  // its future is replaced.
+  database_ = std::async(std::launch::async, [path] {
+                std::string error;
+                auto database = store::KeyValueStore::open(path, &error);
+                if (!database) base::log::error("the local store could not be opened: {}", error);
+                return database;
+              }).share();
 }
 
 const std::shared_ptr<store::KeyValueStore>& AppDelegate::database() const {
-  if (databaseOpening_.valid()) database_ = databaseOpening_.get();
-  return database_;
+  static const std::shared_ptr<store::KeyValueStore> none;
+  return database_.valid() ? database_.get() : none;
 }
 
 void AppDelegate::setDatabase(std::shared_ptr<store::KeyValueStore> db) {
-  if (databaseOpening_.valid()) databaseOpening_.get();
-  database_ = std::move(db);
+  std::promise<std::shared_ptr<store::KeyValueStore>> ready;
+  ready.set_value(std::move(db));
+  database_ = ready.get_future().share();
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const nlohmann::json& launchOptions) {

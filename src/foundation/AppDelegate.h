@@ -69,9 +69,8 @@ class AppDelegate : public ui::ApplicationDelegate,
  private:
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<ShellViewModel> appViewModel_;
-  mutable std::shared_ptr<store::KeyValueStore> database_;
-  // The open started by setupDatabase(), until `database` has taken its result.
-  mutable std::future<std::shared_ptr<store::KeyValueStore>> databaseOpening_;
+  // The store, or the open started by setupDatabase() that will give it.
+  std::shared_future<std::shared_ptr<store::KeyValueStore>> database_;
 };
 
 // The portal description through the shared application's delegate; null until it arrived.
