@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks into BUILD_DIR (default: build) and runs them all: launch (cold, warm,
-# libcurl alone), page sizes, and resident memory over long runs. A few minutes on 2 cores.
+# Builds three of the benchmark programs of bench/ into BUILD_DIR (default: build) and runs
+# them: launch (cold, warm, libcurl alone), page sizes, and resident memory over long runs.
+# A few minutes on 2 cores.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"

@@ -40,7 +40,8 @@ for binary in "$build"/fuzz/fuzz_*; do
   [ -f "$dict" ] && args+=(-dict="$dict")
   dirs=("$work/$name/corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
-  # The demo portal's pages seed the page scanner and the script engine as they stand.
+  # The demo portal's pages seed the page scanner as they stand; the script engine has only
+  # its own seeds (among them the inline scripts of the demo's js_* pages).
   case "$name" in fuzz_html) dirs+=("$root/demo/pages") ;; esac
   (cd "$work/$name" && "$binary" "${args[@]}" "${dirs[@]}" >"$work/$name/log" 2>&1) &
   pids+=($!)
