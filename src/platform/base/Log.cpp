@@ -1,15 +1,16 @@
 #include "platform/base/Log.h"
 
-#include "platform/base/Utf8.h"
-
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/base_sink.h>
+
+#include "platform/base/Utf8.h"
 
 namespace base::log {
 
@@ -241,12 +242,6 @@ long unicodeEscapeAt(std::string_view text, std::size_t at) {
   return unit;
 }
 
-std::string utf8Of(unsigned long cp) {
-  std::string out;
-  utf8::append(out, static_cast<std::uint32_t>(cp));
-  return out;
-}
-
 // JSON string escapes decoded: \" \\ \/ \b \f \n \r \t and \uXXXX (surrogate pairs joined).
 DecodedView jsonUnescaped(std::string_view text) {
   DecodedView view;
@@ -269,7 +264,9 @@ DecodedView jsonUnescaped(std::string_view text) {
             end += 6;
           }
         }
-        view.add(utf8Of(cp), i, end);
+        std::string decoded;
+        utf8::append(decoded, static_cast<std::uint32_t>(cp));
+        view.add(decoded, i, end);
         i = end;
         continue;
       }

@@ -1,13 +1,13 @@
 #include "platform/web/Html.h"
 
-#include "platform/base/Utf8.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#include "platform/base/Utf8.h"
 
 namespace web::html {
 
@@ -197,9 +197,6 @@ void walk(const std::string& html, Visit visit) {
   }
 }
 
-// A reference to U+0000 reads as U+FFFD, as browsers read it.
-void appendUtf8(std::string& out, std::uint32_t cp) { base::utf8::append(out, cp == 0 ? 0xFFFD : cp); }
-
 }  // namespace
 
 std::string decodeEntities(const std::string& text) {
@@ -253,7 +250,8 @@ std::string decodeEntities(const std::string& text) {
       out += text[i++];
       continue;
     }
-    appendUtf8(out, *cp);
+    // A reference to U+0000 reads as U+FFFD, as browsers read it.
+    base::utf8::append(out, *cp == 0 ? 0xFFFDu : *cp);
     i = semi + 1;
   }
   return out;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/base/Log.h"
+#include "platform/base/Utf8.h"
 
 extern "C" int portal_web_script_guard_available(void);
 extern "C" int portal_web_script_interrupted(void* udata);
@@ -46,13 +47,10 @@ std::string toUtf8(const char* text, std::size_t size) {
   while (i < size) {
     if (surrogate(i, 0xA0, 0xAF) && surrogate(i + 3, 0xB0, 0xBF)) {
       unsigned cp = 0x10000u + ((value(i) - 0xD800u) << 10) + (value(i + 3) - 0xDC00u);
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+      base::utf8::append(out, cp);
       i += 6;
     } else if (surrogate(i, 0xA0, 0xBF)) {
-      out += "\xEF\xBF\xBD";
+      base::utf8::append(out, value(i));  // a lone surrogate comes out as U+FFFD
       i += 3;
     } else {
       out += text[i++];

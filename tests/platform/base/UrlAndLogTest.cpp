@@ -110,6 +110,7 @@ TEST(LogTest, RedactEncodedFindsEveryEscapedForm) {
       {R"({"echo":"p\u0061\/ss"})", {"pa/ss"}, R"({"echo":"***"})"},
       {R"({"echo":"\u5BC6\u7801\/9"})", {"密码/9"}, R"({"echo":"***"})"},
       {R"({"echo":"\ud83d\ude00 x"})", {"😀 x"}, R"({"echo":"***"})"},
+      {R"({"echo":"\ud800 x"})", {"\xEF\xBF\xBD x"}, R"({"echo":"***"})"},
       {R"({"echo":"q\"uote\\"})", {"q\"uote\\"}, R"({"echo":"***"})"},
       {"password=pa%2Fss%21&x=1", {"pa/ss!"}, "password=***&x=1"},
       {"password=pa%2fss%21", {"pa/ss!"}, "password=***"},
