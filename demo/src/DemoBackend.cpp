@@ -99,7 +99,10 @@ DemoBackend::DemoBackend(Options options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<base::SteadyClock>();
   keycodeKey_ = options_.keycodeKey.empty() ? frame::buildKeycodeKey() : options_.keycodeKey;
   fixtures_ = std::make_unique<PortalFixtures>(options_.fixturesDir);
-  for (int n : options_.syntheticModules) fixtures_->addSyntheticPortal(syntheticAppid(n), n);
+  for (int n : options_.syntheticModules) {
+    if (!fixtures_->addSyntheticPortal(syntheticAppid(n), n))
+      base::log::error("demo: synthetic portal {} of {} modules left out", syntheticAppid(n), n);
+  }
   pages_ = std::make_unique<PageRenderer>(options_.pagesDir);
   payDesk_ = std::make_unique<WeChatPayDesk>(*fixtures_);
   payRoutes_ = std::make_unique<PayRoutes>();

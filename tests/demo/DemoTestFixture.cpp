@@ -30,6 +30,7 @@ demo::DemoBackend::Options DemoBackendTest::options() {
   o.dataDir = data->path();
   o.clock = serverClock;
   o.templateOverride = templateOverride;
+  o.syntheticModules = syntheticModules;
   o.hashIterations = 1000;  // the rounds matter for real members, not for tests
   return o;
 }

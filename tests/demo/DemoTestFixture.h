@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -42,6 +43,7 @@ class DemoBackendTest : public testsupport::PortalTest {
   std::shared_ptr<base::ManualClock> serverClock = std::make_shared<base::ManualClock>();
   std::unique_ptr<testsupport::TempDir> data;
   int templateOverride = 0;
+  std::vector<int> syntheticModules;
 };
 
 }  // namespace demotest

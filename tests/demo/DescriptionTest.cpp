@@ -148,20 +148,11 @@ TEST_F(DescriptionTest, HostileApplicationIdStaysInsideItsUrlParameter) {
   EXPECT_EQ(href.find('<'), std::string::npos) << href;
 }
 
-}  // namespace
-}  // namespace demotest
-
-namespace demotest {
-namespace {
-
 TEST_F(DescriptionTest, GeneratedPortalsHaveTheirModuleCountAndAnIconEach) {
   EXPECT_TRUE(post(route("73"), {}, "1001").contains("flag"));  // not served without the option
 
-  auto o = options();
-  o.syntheticModules = {0, 3};
-  client.reset();
-  backend = std::make_unique<demo::DemoBackend>(o);
-  client = std::make_unique<httplib::Client>("127.0.0.1", backend->start());
+  syntheticModules = {0, 3};
+  startBackend();
   ASSERT_EQ(demo::DemoBackend::syntheticAppid(3), "73");
 
   EXPECT_TRUE(post(route("70"), {}, "70")["modules"].empty());
