@@ -30,7 +30,6 @@
 #include "platform/services/QQClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
-#include "shell/templates/TemplateModel.h"
 #include "shell/shell/AppViewModel.h"
 
 namespace fs = std::filesystem;
@@ -126,10 +125,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--environment-button", environmentButton,
                "A tester's build: the login screen has the button (testSetting) that opens the environment screen");
   CLI11_PARSE(cli, argc, argv);
-  if (!systemVersion.empty()) {
-    ui::Device::currentDevice().setSystemVersion(systemVersion);
-    shell::TemplateModel::setSystemVersion(systemVersion);
-  }
+  if (!systemVersion.empty()) ui::Device::currentDevice().setSystemVersion(systemVersion);
   services::QQClient::shared().setQQInstalled(qqInstalled);
   services::QQClient::shared().setQQSupportApi(qqInstalled);
   member::UserLoginViewController::setShowsTestSetting(environmentButton);

@@ -11,6 +11,7 @@
 #include "foundation/models/ColorHelpers.h"
 #include "platform/base/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -39,7 +40,6 @@ struct Registry {
   std::map<long long, TemplateModel::TabBarFactory> tabBars;
   std::map<long long, TemplateModel::MorePageFactory> morePages;
   TemplateModel::MorePageFactory listMorePage;
-  std::string systemVersion = "8.0";
 };
 
 Registry& registry() {
@@ -314,15 +314,11 @@ void TemplateModel::resetFactories() {
 }
 
 double TemplateModel::systemVersion() {
-  auto& r = registry();
-  std::lock_guard lock(r.mutex);
-  return std::strtod(r.systemVersion.c_str(), nullptr);
+  return std::strtod(ui::Device::currentDevice().systemVersion().c_str(), nullptr);
 }
 
 void TemplateModel::setSystemVersion(const std::string& version) {
-  auto& r = registry();
-  std::lock_guard lock(r.mutex);
-  r.systemVersion = version;
+  ui::Device::currentDevice().setSystemVersion(version);
 }
 
 }  // namespace shell

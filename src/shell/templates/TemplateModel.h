@@ -81,7 +81,7 @@ class TemplateModel {
   // Drops every registered factory (tests).
   static void resetFactories();
 
-  // The device's system version read as a number (the headless device reports "8.0").
+  // The device's system version (ui::Device) read as a number; the setter sets the device's.
   static double systemVersion();
   static void setSystemVersion(const std::string& version);
 };
