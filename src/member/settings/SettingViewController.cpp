@@ -215,7 +215,7 @@ void SettingViewController::clearAllCaches() {
   bool complete = true;
   complete &= clearStep("cookies", [] {
     auto& jar = net::CookieStorage::shared();
-    for (const auto& cookie : jar.cookies()) jar.deleteCookie(cookie.name, cookie.domain);
+    jar.clear();
     return jar.cookies().empty();
   });
   // The HTTP client keeps no response cache of its own: there are no cached responses to
