@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/Application.h"
+
 namespace member {
 
 class PushManager {
@@ -15,8 +17,8 @@ class PushManager {
   static constexpr const char* kActionIdentifier = "ACCEPT_IDENTIFIER";
   static constexpr const char* kActionTitle = "Accept";
   static constexpr const char* kCategoryIdentifier = "INVITE_CATEGORY";
-  // Badge, sound and alert.
-  static constexpr unsigned kNotificationTypes = 7;
+  static constexpr unsigned kNotificationTypes =
+      ui::Application::Badge | ui::Application::Sound | ui::Application::Alert;
 
   static void startApp(long long accessId, const std::string& accessKey);
   // Answers what the push client answers for the token.
