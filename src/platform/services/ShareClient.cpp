@@ -68,15 +68,6 @@ std::string ShareClient::wxAppSecret() const {
   return wxAppSecret_;
 }
 
-void ShareClient::presentSheet(const std::string&, const std::string& text, bool hasImage,
-                               const std::vector<std::string>& platforms) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sheets_.push_back({text, hasImage, platforms, {}});
-  }
-  CallLog::shared().record("share.presentSheet");
-}
-
 std::vector<ShareClient::Sheet> ShareClient::sheets() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return sheets_;

@@ -42,8 +42,7 @@ class ShareClient {
   std::string qqAppKey() const;
   std::string wxAppSecret() const;
 
-  void presentSheet(const std::string& appKey, const std::string& text, bool hasImage,
-                    const std::vector<std::string>& platforms);
+  // Every sheet presented, in order.
   std::vector<Sheet> sheets() const;
 
   // The sheet shown over a controller: recorded with the others, and showing until the user
