@@ -50,8 +50,8 @@ std::optional<nlohmann::json> parsePayload(const std::string& text, std::string&
     error = "the payload nests deeper than " + std::to_string(kMaxPayloadDepth) + " levels";
     return std::nullopt;
   }
-  auto payload = nlohmann::json::parse(text, nullptr, false);
-  if (payload.is_discarded() || !payload.is_object()) {
+  auto payload = base::json_text::parse(text);
+  if (!payload || !payload->is_object()) {
     error = "expected a JSON object";
     return std::nullopt;
   }

@@ -52,9 +52,9 @@ std::optional<std::string> orderValue(const nlohmann::json& dic, const char* key
 }
 
 nlohmann::json parseAnswer(const std::string& text) {
-  if (text.size() > kMaxJsonSize || !base::json_text::withinDepth(std::string_view(text), kMaxJsonDepth)) return nlohmann::json();
-  auto object = nlohmann::json::parse(text, nullptr, false);
-  return object.is_object() ? object : nlohmann::json();
+  if (text.size() > kMaxJsonSize) return nlohmann::json();
+  auto object = base::json_text::parse(text, nullptr, kMaxJsonDepth);
+  return object && object->is_object() ? std::move(*object) : nlohmann::json();
 }
 
 std::string field(const nlohmann::json& object, const char* key) {
