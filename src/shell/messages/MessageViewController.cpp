@@ -1,6 +1,10 @@
 #include "shell/messages/MessageViewController.h"
 
+#include <utility>
+#include <vector>
+
 #include "foundation/Config.h"
+#include "platform/base/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SceneRegistry.h"
@@ -12,20 +16,11 @@ namespace shell {
 
 namespace {
 
-// The scheme as written, before the first ":" (compared exactly, as the page always did).
-std::string schemeOf(const std::string& url) {
-  const auto colon = url.find(':');
-  if (colon == std::string::npos) return {};
-  const std::string scheme = url.substr(0, colon);
-  if (scheme.find_first_of("/?#") != std::string::npos) return {};
-  return scheme;
-}
-
-// "http", and the backend root's own scheme (an https portal shows its lists too).
-bool allowedScheme(const std::string& scheme) {
-  if (scheme == "http") return true;
-  const std::string root = schemeOf(foundation::Config::sharedConfig().hostURL());
-  return !root.empty() && scheme == root && (root == "https");
+// "http", and "https" when the backend root is https itself (an https portal shows its lists
+// too). Schemes are compared as written: "HTTP:" is refused.
+bool allowedScheme(const std::string& url) {
+  if (url.starts_with("http:")) return true;
+  return url.starts_with("https:") && foundation::Config::sharedConfig().hostURL().starts_with("https:");
 }
 
 }  // namespace
@@ -63,13 +58,13 @@ void MessageViewController::viewDidLoad() {
   });
 }
 
-void MessageViewController::didReceiveMemoryWarning() { BaseViewController::didReceiveMemoryWarning(); }
-
 std::string MessageViewController::listURL(std::size_t index) {
   const auto& config = foundation::Config::sharedConfig();
   // The backend keys the lists by the fixed shop 1 and member 6; no session is sent.
-  const std::string tail = "&appid=" + config.appid() + "&shopid=1&memberid=6";
-  return config.hostURL() + "index.php?m=message&c=index&a=" + (index == 0 ? "custom_index" : "system_index") + tail;
+  const std::vector<std::pair<std::string, std::string>> fields{
+      {"m", "message"}, {"c", "index"},  {"a", index == 0 ? "custom_index" : "system_index"},
+      {"appid", config.appid()}, {"shopid", "1"}, {"memberid", "6"}};
+  return config.hostURL() + "index.php?" + base::url::queryString(fields);
 }
 
 void MessageViewController::requestURLWithIndex(std::size_t index) {
@@ -80,7 +75,7 @@ void MessageViewController::requestURLWithIndex(std::size_t index) {
 
 bool MessageViewController::shouldStartLoadWithRequest(web::WebView&, const net::HttpRequest& request,
                                                        web::NavigationType, bool) {
-  if (!allowedScheme(schemeOf(request.url))) return false;
+  if (!allowedScheme(request.url)) return false;
   if (!isFirst_) return true;
   auto nav = navigationController();
   if (nav) {

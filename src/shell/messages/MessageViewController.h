@@ -27,7 +27,6 @@ class MessageViewController : public BaseViewController, public web::WebViewDele
   std::string kind() const override { return "MessageViewController"; }
   void loadView() override;
   void viewDidLoad() override;
-  void didReceiveMemoryWarning() override;
 
   // The list at a position (0 customer service, any other system) for the configured backend.
   static std::string listURL(std::size_t index);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/AppDelegate.h"
-#include "foundation/models/AppInfoModel.h"
 #include "platform/ui/ImageLoading.h"
+#include "shell/conveniences/SkinImage.h"
 #include "shell/templates/TemplateModel.h"
 
 namespace shell {
@@ -59,9 +58,9 @@ void QDSegmentedButton::initWithTitles(const std::vector<std::string>& titles, A
 }
 
 void QDSegmentedButton::segmentButtonPressed(ui::View& sender) {
-  auto* button = dynamic_cast<ui::Button*>(&sender);
-  if (!button || button->tag() < 0) return;
-  const auto position = static_cast<std::size_t>(button->tag());
+  auto it = std::find_if(buttonAry_.begin(), buttonAry_.end(), [&sender](const auto& b) { return b.get() == &sender; });
+  if (it == buttonAry_.end()) return;  // not one of this switch's segments
+  const auto position = static_cast<std::size_t>(it - buttonAry_.begin());
   if (mode_ == 2) {
     Indexes next = selected_;
     if (!next.erase(position)) next.insert(position);
@@ -69,10 +68,7 @@ void QDSegmentedButton::segmentButtonPressed(ui::View& sender) {
   } else {
     setSelectedIndex(position);
   }
-  if (!handler_) return;
-  auto it = std::find_if(buttonAry_.begin(), buttonAry_.end(), [button](const auto& b) { return b.get() == button; });
-  if (it == buttonAry_.end()) return;  // not one of this switch's segments
-  handler_(static_cast<std::size_t>(it - buttonAry_.begin()));
+  if (handler_) handler_(position);
 }
 
 void QDSegmentedButton::setQdSegmentedButtonMode(unsigned mode) {
@@ -99,12 +95,12 @@ void QDSegmentedButton::updateButtons() {
 }
 
 void QDSegmentedButton::setImageWithButton(const std::shared_ptr<ui::Button>& button, std::size_t index) {
-  auto info = foundation::currentAppInfoModel();
-  auto skin = info ? info->resModel() : nullptr;
-  if (!skin || !button) return;
-  const std::string normal = index == 0 ? skin->segmented_left().textOr("") : skin->segmented_right().textOr("");
+  if (!button) return;
+  using foundation::ResourceModel;
+  const bool left = index == 0;
+  const std::string normal = skin_image::url(left ? &ResourceModel::segmented_left : &ResourceModel::segmented_right);
   const std::string down =
-      index == 0 ? skin->segmented_left_down().textOr("") : skin->segmented_right_down().textOr("");
+      skin_image::url(left ? &ResourceModel::segmented_left_down : &ResourceModel::segmented_right_down);
   using State = ui::ControlState;
   if (!down.empty())
     for (auto state : {static_cast<std::uint32_t>(ui::ControlStateHighlighted),

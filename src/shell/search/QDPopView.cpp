@@ -1,22 +1,12 @@
 #include "shell/search/QDPopView.h"
 
-#include "foundation/AppDelegate.h"
-#include "foundation/models/AppInfoModel.h"
 #include "platform/ui/ImageLoading.h"
 #include "shell/conveniences/ImageCategory.h"
+#include "shell/conveniences/SkinImage.h"
 #include "shell/search/QDPopTableViewCell.h"
 #include "shell/templates/TemplateModel.h"
 
 namespace shell {
-
-namespace {
-
-const ui::Rect kOpenFrame(3, 45, 160, 160);
-const ui::Rect kOpenTableFrame(2, 2, 156, 155);
-const ui::Rect kClosedFrame(25, 45, 0, 0);
-const ui::Rect kClosedTableFrame(2, 2, 0, 0);
-
-}  // namespace
 
 QDPopView::QDPopView(const ui::Rect& frame) : ui::View(frame), target_(frame) {}
 
@@ -30,21 +20,19 @@ std::shared_ptr<QDPopView> QDPopView::initWithFrame(const ui::Rect& frame) {
   view->setCornerRadius(5);
   view->setBorderWidth(0.1);
   view->setBorderColor(ui::Color::white(0.5));
-  if (view->dataAry_.empty()) view->dataAry_ = {"产品", "商铺", "资讯"};
-  if (view->imageAry_.empty()) {
-    // A skin without an icon keeps its row, shown without an image.
-    auto info = foundation::currentAppInfoModel();
-    auto skin = info ? info->resModel() : nullptr;
-    view->imageAry_ = {skin ? skin->ic_product().textOr("") : "", skin ? skin->ic_shop().textOr("") : "",
-                       skin ? skin->ic_news().textOr("") : ""};
-  }
+  view->dataAry_ = {"产品", "商铺", "资讯"};
+  // A skin without an icon keeps its row, shown without an image.
+  view->imageAry_ = {skin_image::url(&foundation::ResourceModel::ic_product),
+                     skin_image::url(&foundation::ResourceModel::ic_shop),
+                     skin_image::url(&foundation::ResourceModel::ic_news)};
   view->initUIData();
   return view;
 }
 
 void QDPopView::initUIData() {
   const auto f = frame();
-  tableView_ = std::make_shared<ui::TableView>(ui::Rect(2, 2, f.width() - 4, f.height() - 5), ui::TableView::Style::Plain);
+  const ui::Rect tableFrame = isOpen() ? ui::Rect(2, 2, f.width() - 4, f.height() - 5) : kClosedTableFrame;
+  tableView_ = std::make_shared<ui::TableView>(tableFrame, ui::TableView::Style::Plain);
   tableView_->setName("typeTable");
   tableView_->setHidden(true);
   tableView_->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
@@ -59,10 +47,8 @@ void QDPopView::initUIData() {
   icon_ = std::make_shared<ui::ImageView>(ui::Rect(15, -8, 15, 8));
   icon_->setName("arrow");
   icon_->setHidden(true);
-  auto info = foundation::currentAppInfoModel();
-  if (info && info->resModel())
-    if (auto url = info->resModel()->sanjiaoxing_up().textOr(""); !url.empty())
-      ui::ImageLoading::setImageWithURL(icon_, url);
+  if (auto url = skin_image::url(&foundation::ResourceModel::sanjiaoxing_up); !url.empty())
+    ui::ImageLoading::setImageWithURL(icon_, url);
   addSubview(icon_);
 }
 

@@ -19,9 +19,15 @@ class QDPopView : public ui::View, public ui::TableViewDataSource, public ui::Ta
   static constexpr double kAnimationSeconds = 0.3;
   static constexpr const char* kCellIdentifier = "Cell";
   using SelectBlock = std::function<void(const std::string& name, std::size_t index)>;
+  // Where the list stands open and closed under the type button, and its table inside it.
+  static inline const ui::Rect kOpenFrame{3, 45, 160, 160};
+  static inline const ui::Rect kOpenTableFrame{2, 2, 156, 155};
+  static inline const ui::Rect kClosedFrame{25, 45, 0, 0};
+  static inline const ui::Rect kClosedTableFrame{2, 2, 0, 0};
 
   explicit QDPopView(const ui::Rect& frame);
   ~QDPopView() override;
+  // The list with its three types and the skin's icons; a frame 0 wide starts it closed.
   static std::shared_ptr<QDPopView> initWithFrame(const ui::Rect& frame);
 
   std::string kind() const override { return "QDPopView"; }

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "foundation/AppDelegate.h"
-#include "foundation/models/AppInfoModel.h"
 #include "platform/ui/ImageLoading.h"
+#include "shell/conveniences/SkinImage.h"
 #include "shell/templates/TemplateModel.h"
 
 namespace shell {
@@ -12,12 +11,6 @@ namespace shell {
 namespace {
 
 using Operation = QDSearchBarDelegate::Operation;
-
-std::string skin(const json::Value& (foundation::ResourceModel::*field)() const) {
-  auto info = foundation::currentAppInfoModel();
-  if (!info || !info->resModel()) return {};
-  return ((*info->resModel()).*field)().textOr("");
-}
 
 ui::Color hex444() { return ui::Color::rgba(0x44 / 255.0, 0x44 / 255.0, 0x44 / 255.0); }
 
@@ -58,12 +51,12 @@ void QDSearchBar::setDefaultsWithColor(const RoundedView::LineColor& lineColor) 
   leftButton_->setTitle(std::string(kDefaultTypeTitle));
   leftButton_->titleLabel()->setFont(ui::Font::system(15));
   leftButton_->setTitleColor(TemplateModel::selectedButtonTitlteColor());
-  if (auto url = skin(&foundation::ResourceModel::daosanjiao); !url.empty())
+  if (auto url = skin_image::url(&foundation::ResourceModel::daosanjiao); !url.empty())
     ui::ImageLoading::setImageForState(leftButton_, ui::ControlStateNormal, url);
   leftButton_->setImageEdgeInsets(ui::EdgeInsets{0, 41, 0, 4});
   leftButton_->setTitleEdgeInsets(ui::EdgeInsets{0, -21, 0, 0});
   if (first)
-    if (auto url = skin(&foundation::ResourceModel::searchLeft); !url.empty())
+    if (auto url = skin_image::url(&foundation::ResourceModel::searchLeft); !url.empty())
       ui::ImageLoading::setBackgroundImageForState(leftButton_, ui::ControlStateNormal, url);
   std::weak_ptr<QDSearchBar> weak = sharedAs<QDSearchBar>();
   leftButton_->addTarget(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
@@ -87,7 +80,7 @@ void QDSearchBar::setDefaultsWithColor(const RoundedView::LineColor& lineColor) 
   searchButton_ = ui::Button::create(ui::Button::Type::Custom, ui::Rect(0, 0, 16, 16));
   searchButton_->setName("searchButton");
   searchButton_->setCenter(ui::Point{first ? W - 25 : W - 69, H / 2});
-  showSearchButtonImage(skin(&foundation::ResourceModel::search_icon));
+  showSearchButtonImage(skin_image::url(&foundation::ResourceModel::search_icon));
   searchButton_->addTarget(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
     if (auto bar = weak.lock()) bar->searchButtonTapped();
   });
@@ -126,7 +119,7 @@ void QDSearchBar::searchButtonTapped() {
   isClear_ = false;
   endEditing();
   setText("");
-  showSearchButtonImage(skin(&foundation::ResourceModel::search_icon));
+  showSearchButtonImage(skin_image::url(&foundation::ResourceModel::search_icon));
 }
 
 std::shared_ptr<QDSearchBarDelegate> QDSearchBar::answering(Operation operation) const {
@@ -174,7 +167,7 @@ bool QDSearchBar::textFieldShouldBeginEditing(ui::TextField&) {
 }
 
 void QDSearchBar::textFieldDidBeginEditing(ui::TextField&) {
-  showSearchButtonImage(skin(&foundation::ResourceModel::search_clear));
+  showSearchButtonImage(skin_image::url(&foundation::ResourceModel::search_clear));
   if (auto d = answering(Operation::TextDidBeginEditing)) d->searchBarTextDidBeginEditing(*this);
 }
 

@@ -1,22 +1,24 @@
 #include "shell/search/RoundedView.h"
 
-#include "foundation/AppDelegate.h"
-#include "foundation/models/AppInfoModel.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageLoading.h"
+#include "shell/conveniences/SkinImage.h"
 
 namespace shell {
 
 namespace {
 
-std::string skinURL(const json::Value& (foundation::ResourceModel::*field)() const) {
-  auto info = foundation::currentAppInfoModel();
-  if (!info || !info->resModel()) return {};
-  return ((*info->resModel()).*field)().textOr("");
-}
-
 std::string rectText(const ui::Rect& r) {
   return ui::formatNumber(r.minX()) + "," + ui::formatNumber(r.minY()) + " " + ui::formatNumber(r.width()) + "x" +
          ui::formatNumber(r.height());
+}
+
+// A line colour for dumps: " color=#RRGGBBAA" and " pattern=<image>", each when set.
+std::string lineColorText(const RoundedView::LineColor& color) {
+  std::string out;
+  if (color.color) out += " color=" + color.color->hexString();
+  if (color.patternImage) out += " pattern=" + color.patternImage->describe();
+  return out;
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ std::string RoundedView::DrawCommand::describe() const {
     case Kind::LineWidth:
       return "line width " + ui::formatNumber(lineWidth);
     case Kind::StrokeRoundedRect:
-      return "stroke rounded " + rectText(rect) + " r=" + ui::formatNumber(radius);
+      return "stroke rounded " + rectText(rect) + " r=" + ui::formatNumber(radius) + lineColorText(strokeColor);
   }
   return {};
 }
@@ -45,7 +47,7 @@ std::shared_ptr<RoundedView> RoundedView::initWithFrame(const ui::Rect& frame) {
   if (!view->drawsOutline_) {
     view->imageView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 6, frame.width() - 44, 30));
     view->imageView_->setName("searchBarImage");
-    const std::string url = skinURL(&foundation::ResourceModel::search_bar);
+    const std::string url = skin_image::url(&foundation::ResourceModel::search_bar);
     if (!url.empty()) ui::ImageLoading::setImageWithURL(view->imageView_, url);
     view->addSubview(view->imageView_);
   }
@@ -74,6 +76,7 @@ std::vector<RoundedView::DrawCommand> RoundedView::drawRect(const ui::Rect& rect
   stroke.kind = DrawCommand::Kind::StrokeRoundedRect;
   stroke.rect = box;
   stroke.radius = box.height() / 2;
+  stroke.strokeColor = lineColor_;
   out.push_back(stroke);
   out.push_back(stroke);
   return out;

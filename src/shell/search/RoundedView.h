@@ -25,6 +25,7 @@ class RoundedView : public ui::View {
     double radius = 0;       // corner radius, or the shadow's blur
     ui::Point offset;        // the shadow's offset
     double lineWidth = 0;
+    LineColor strokeColor;   // what a stroke draws with (the view's line colour)
     std::string describe() const;
   };
 

@@ -1,5 +1,8 @@
 #include "shell/search/SearchViewController.h"
 
+#include <utility>
+#include <vector>
+
 #include "foundation/Config.h"
 #include "platform/base/Url.h"
 #include "platform/ui/NavigationBar.h"
@@ -20,12 +23,12 @@ void SearchViewController::viewDidLoad() {
   initUIData();
 }
 
-void SearchViewController::didReceiveMemoryWarning() { BaseViewController::didReceiveMemoryWarning(); }
-
 std::string SearchViewController::resultsURL(const std::string& keyword, unsigned type) {
   const auto& config = foundation::Config::sharedConfig();
-  return config.hostURL() + kRoute + "&type=" + std::to_string(type + 1) +
-         "&keyword=" + base::url::percentEscape(keyword) + "&appid=" + base::url::percentEscape(config.appid());
+  // A list rather than a map, so the fields keep this order in the URL.
+  const std::vector<std::pair<std::string, std::string>> fields{
+      {"type", std::to_string(type + 1)}, {"keyword", keyword}, {"appid", config.appid()}};
+  return config.hostURL() + kRoute + "&" + base::url::queryString(fields);
 }
 
 void SearchViewController::initUIData() {
@@ -51,7 +54,7 @@ void SearchViewController::initUIData() {
   webView_->setBackgroundColor(ui::Color::white(0.5));
   root->addSubview(webView_);
 
-  popView_ = QDPopView::initWithFrame(ui::Rect(25, 45, 0, 0));
+  popView_ = QDPopView::initWithFrame(QDPopView::kClosedFrame);
   popView_->setName("typeList");
   popView_->setBackgroundColor(ui::Color::whiteColor());
   std::weak_ptr<SearchViewController> weakPage = std::dynamic_pointer_cast<SearchViewController>(shared_from_this());
@@ -74,7 +77,6 @@ bool SearchViewController::respondsToOperation(Operation operation) const {
     case Operation::ShouldBeginEditing:
     case Operation::SearchButtonClicked:
     case Operation::SelectedAction:
-    case Operation::TextDidChange:
       return true;
     default:
       return false;
@@ -94,7 +96,5 @@ void SearchViewController::searchBarSearchButtonClicked(QDSearchBar& searchBar) 
 void SearchViewController::searchBarSelectedAction(QDSearchBar&, ui::Button&) {
   if (popView_) popView_->showOrHidePopView();
 }
-
-void SearchViewController::searchBarTextDidChange(QDSearchBar&, const std::string&) {}
 
 }  // namespace shell

@@ -23,7 +23,6 @@ class SearchViewController : public BaseViewController, public QDSearchBarDelega
 
   std::string kind() const override { return "SearchViewController"; }
   void viewDidLoad() override;
-  void didReceiveMemoryWarning() override;
 
   // The results URL for a keyword and a type index (0 product, 1 shop, 2 news) on the
   // configured backend: the keyword is escaped as a query value, so it cannot add fields.
@@ -43,7 +42,6 @@ class SearchViewController : public BaseViewController, public QDSearchBarDelega
   bool searchBarShouldBeginEditing(QDSearchBar& searchBar) override;
   void searchBarSearchButtonClicked(QDSearchBar& searchBar) override;
   void searchBarSelectedAction(QDSearchBar& searchBar, ui::Button& button) override;
-  void searchBarTextDidChange(QDSearchBar& searchBar, const std::string& text) override;
 
  private:
   std::shared_ptr<QDSearchBar> searchBar_;

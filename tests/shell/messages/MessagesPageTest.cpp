@@ -2,6 +2,10 @@
 // rule before and after a list's first load, refused schemes; and the segmented switch alone.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "foundation/Config.h"
 #include "platform/base/Url.h"
 #include "platform/ui/Application.h"
@@ -152,6 +156,23 @@ TEST_F(MessagesPageTest, AnHttpsBackendShowsItsLists) {
   EXPECT_FALSE(page->isFirst()) << "a failed load leaves isFirst";
   advance(0.5);
   EXPECT_TRUE(ui::ProgressHUD::hudsForView(*page->view()).empty());
+}
+
+TEST_F(MessagesPageTest, ListUrlsCarryTheAppidAsOneValue) {
+  // An appid that would add fields (or cut the query) if it went in unescaped.
+  configure("a&shopid=9 #", "http://127.0.0.1:9/");
+  using Items = std::vector<std::pair<std::string, std::string>>;
+  for (const char* action : {"custom_index", "system_index"}) {
+    const auto url = MessageViewController::listURL(std::string(action) == "custom_index" ? 0 : 1);
+    EXPECT_EQ(url.rfind("http://127.0.0.1:9/index.php?", 0), 0u) << url;
+    EXPECT_EQ(base::url::queryItems(url), (Items{{"m", "message"},
+                                                 {"c", "index"},
+                                                 {"a", action},
+                                                 {"appid", "a&shopid=9 #"},
+                                                 {"shopid", "1"},
+                                                 {"memberid", "6"}}))
+        << url;
+  }
 }
 
 // ---- the switch alone ----------------------------------------------------------------------

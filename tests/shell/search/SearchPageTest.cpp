@@ -9,9 +9,12 @@
 #include "foundation/AppDelegate.h"
 #include "platform/base/Url.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageLoading.h"
+#include "platform/ui/NavigationBar.h"
 #include "shell/NativePages.h"
 #include "shell/bridge/ScreenRegistry.h"
+#include "shell/conveniences/SkinImage.h"
 #include "shell/more/OverflowTestFixture.h"
 #include "shell/search/SearchViewController.h"
 
@@ -49,8 +52,9 @@ class SearchPageTest : public overflowtest::OverflowTest {
     ASSERT_TRUE(runUntil([&] { return !page.aWebView()->isLoading(); }));
   }
 
-  static std::string skinURL(const json::Value& (foundation::ResourceModel::*field)() const) {
-    return ((*foundation::currentAppInfoModel()->resModel()).*field)().textOr("");
+  static std::string skinURL(shell::skin_image::Field field) {
+    EXPECT_NE(foundation::currentAppInfoModel()->resModel(), nullptr) << "the demo portal has a skin";
+    return shell::skin_image::url(field);
   }
 };
 
@@ -64,6 +68,8 @@ TEST_F(SearchPageTest, PushedWithTheBottomBarHiddenAndItsParts) {
   EXPECT_EQ(page->aSearchBar()->leftButton()->currentTitle(), "产品");
   EXPECT_FALSE(page->popView()->isOpen());
   EXPECT_EQ(page->popView()->frame(), ui::Rect(25, 45, 0, 0));
+  // Its table starts with the frame a closed list has, the one closing it leaves.
+  EXPECT_EQ(page->popView()->aTableView()->frame(), ui::Rect(2, 2, 0, 0));
   // The list is in front of the web view.
   EXPECT_EQ(page->view()->subviews().back(), page->popView());
 }
@@ -222,6 +228,25 @@ TEST_F(SearchPageTest, TemplateOneDrawsItsOutlineAndHasNoTextButton) {
   EXPECT_EQ(drawing[3].radius, 16);
   EXPECT_EQ(drawing[4].kind, Kind::StrokeRoundedRect);
   EXPECT_NE(outline->describe().find("stroke rounded"), std::string::npos);
+  // Both strokes draw with the navigation bar's look, a pattern of its background image,
+  // and the dump says so.
+  auto barImage = page->navigationController()->navigationBar()->barBackgroundImage();
+  ASSERT_NE(barImage, nullptr);
+  for (std::size_t i : {3u, 4u}) {
+    EXPECT_EQ(drawing[i].strokeColor.patternImage, barImage);
+    EXPECT_FALSE(drawing[i].strokeColor.color.has_value());
+  }
+  EXPECT_NE(outline->describe().find("r=16 pattern=" + barImage->describe() + "]"), std::string::npos)
+      << outline->describe();
+  // A bar given no line colour strokes in its default red.
+  auto plain = QDSearchBar::init();
+  const auto plainDrawing = plain->roundedView()->drawRect(plain->roundedView()->bounds());
+  ASSERT_EQ(plainDrawing.size(), 5u);
+  EXPECT_EQ(plainDrawing[3].strokeColor.color, ui::Color::rgba(0.79, 0.25, 0.28));
+  EXPECT_EQ(plainDrawing[3].strokeColor.patternImage, nullptr);
+  EXPECT_NE(plain->roundedView()->describe().find(" color=" + ui::Color::rgba(0.79, 0.25, 0.28).hexString() + "]"),
+            std::string::npos)
+      << plain->roundedView()->describe();
   EXPECT_EQ(bar->searchButton()->center().x, bar->frame().width() - 25);
 
   // The keyboard's search key is the only way to search.
