@@ -3,38 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "app/ProgramRun.h"
 #include "platform/base/Directories.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
-class MemberScriptsTest : public ::testing::Test {
- protected:
-  // Runs portal-client --virtual-time with the script, in a home of its own.
-  apptest::ProgramRun runScript(const std::string& script) { return apptest::runScript(dir_.path(), "", script); }
-  // The part of the output after the last tree's start.
-  static std::string lastTree(const std::string& out) {
-    auto at = out.rfind("shell: ");
-    return at == std::string::npos ? out : out.substr(at);
-  }
-  // The lines of the error stream that report a command that could not be done.
-  static std::string commandErrors(const std::string& err) {
-    std::istringstream in(err);
-    std::string line, out;
-    while (std::getline(in, line)) {
-      for (const char* command : {"tap: ", "type: ", "pick: ", "open: ", "swipe: ", "key: ", "wait: "})
-        if (line.rfind(command, 0) == 0) out += line + "\n";
-    }
-    return out;
-  }
-  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using apptest::commandErrors;
+using apptest::has;
+using apptest::lastTree;
 
-  testsupport::TempDir dir_;
-};
+class MemberScriptsTest : public apptest::ProgramTest {};
 
 // Past the intro pages of a first start, the member page of the demo portal, then its login
 // link.
@@ -44,11 +24,11 @@ constexpr const char* kOpenLogin =
     "open login://\n";
 
 TEST_F(MemberScriptsTest, AWrongPasswordKeepsTheLoginScreenWithTheBackendsMessage) {
-  auto r = runScript(std::string(kOpenLogin) +
-                     "type nameTextField 13800000000\n"
-                     "type pwdTextfield wrongpass\n"
-                     "tap loginButton\n"
-                     "tree\n");
+  auto r = runScript("", std::string(kOpenLogin) +
+                             "type nameTextField 13800000000\n"
+                             "type pwdTextfield wrongpass\n"
+                             "tap loginButton\n"
+                             "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(commandErrors(r.err), "");
   const std::string tree = lastTree(r.out);
@@ -61,21 +41,21 @@ TEST_F(MemberScriptsTest, AWrongPasswordKeepsTheLoginScreenWithTheBackendsMessag
 }
 
 TEST_F(MemberScriptsTest, ANewMemberRegistersThenLogsInAndThePageReloadsWithTheSession) {
-  auto r = runScript(std::string(kOpenLogin) +
-                     "tap 注册\n"
-                     "type nameTextField 13700000001\n"
-                     "tap questionTextField\n"
-                     "pick 6\n"
-                     "type answerTextField 张三\n"
-                     "type passwordTextField secret1\n"
-                     "type passwordConfirTextField secret1\n"
-                     "tree\n"
-                     "tap registerBtn\n"
-                     "tree\n"
-                     "type nameTextField 13700000001\n"
-                     "type pwdTextfield secret1\n"
-                     "tap loginButton\n"
-                     "tree\n");
+  auto r = runScript("", std::string(kOpenLogin) +
+                             "tap 注册\n"
+                             "type nameTextField 13700000001\n"
+                             "tap questionTextField\n"
+                             "pick 6\n"
+                             "type answerTextField 张三\n"
+                             "type passwordTextField secret1\n"
+                             "type passwordConfirTextField secret1\n"
+                             "tree\n"
+                             "tap registerBtn\n"
+                             "tree\n"
+                             "type nameTextField 13700000001\n"
+                             "type pwdTextfield secret1\n"
+                             "tap loginButton\n"
+                             "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(commandErrors(r.err), "");
   EXPECT_TRUE(has(r.out, "field questionTextField placeholder=\"请选择密保问题\" text=\"您的姓名是？\"")) << r.out;
@@ -91,27 +71,27 @@ TEST_F(MemberScriptsTest, ANewMemberRegistersThenLogsInAndThePageReloadsWithTheS
 }
 
 TEST_F(MemberScriptsTest, ARecoveredPasswordLogsIn) {
-  auto r = runScript(std::string(kOpenLogin) +
-                     "tap 忘记密码\n"
-                     "type userTextField 13800000000\n"
-                     "tap nextButton\n"
-                     "tree\n"
-                     "type anwserTextField 上海\n"
-                     "tap nextButton\n"
-                     "tree\n"
-                     "wait 2\n"
-                     "type anwserTextField 北京\n"
-                     "tap nextButton\n"
-                     "type passwordTextField newpass1\n"
-                     "type passwordConfirTextField newpass2\n"
-                     "tap nextButton\n"
-                     "tree\n"
-                     "wait 2\n"
-                     "type passwordConfirTextField newpass1\n"
-                     "tap nextButton\n"
-                     "tree\n"
-                     "tap loginButton\n"
-                     "tree\n");
+  auto r = runScript("", std::string(kOpenLogin) +
+                             "tap 忘记密码\n"
+                             "type userTextField 13800000000\n"
+                             "tap nextButton\n"
+                             "tree\n"
+                             "type anwserTextField 上海\n"
+                             "tap nextButton\n"
+                             "tree\n"
+                             "wait 2\n"
+                             "type anwserTextField 北京\n"
+                             "tap nextButton\n"
+                             "type passwordTextField newpass1\n"
+                             "type passwordConfirTextField newpass2\n"
+                             "tap nextButton\n"
+                             "tree\n"
+                             "wait 2\n"
+                             "type passwordConfirTextField newpass1\n"
+                             "tap nextButton\n"
+                             "tree\n"
+                             "tap loginButton\n"
+                             "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(commandErrors(r.err), "");
   EXPECT_TRUE(has(r.out, "screen: QuestionViewController")) << r.out;
@@ -133,15 +113,14 @@ TEST_F(MemberScriptsTest, ARecoveredPasswordLogsIn) {
 // A tester's build: the login screen's version button opens the environment screen, and
 // confirming it keeps the chosen root and id for the next start and ends the program.
 TEST_F(MemberScriptsTest, TheTestersEnvironmentScreenKeepsTheChosenRootAndId) {
-  auto r = apptest::runScript(dir_.path(), "--environment-button",
-                              std::string(kOpenLogin) +
-                                  "tap testSetting\n"
-                                  "tap 线下:8900\n"
-                                  "type appid 2002\n"
-                                  "tap 完成\n"
-                                  "tree\n"
-                                  "alert 确定\n"
-                                  "tree\n");
+  auto r = runScript("--environment-button", std::string(kOpenLogin) +
+                                                 "tap testSetting\n"
+                                                 "tap 线下:8900\n"
+                                                 "type appid 2002\n"
+                                                 "tap 完成\n"
+                                                 "tree\n"
+                                                 "alert 确定\n"
+                                                 "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(commandErrors(r.err), "");
   const std::string tree = lastTree(r.out);
@@ -159,7 +138,7 @@ TEST_F(MemberScriptsTest, TheTestersEnvironmentScreenKeepsTheChosenRootAndId) {
 
 // Without the tester's option the login screen has no such button.
 TEST_F(MemberScriptsTest, OrdinaryBuildsHaveNoEnvironmentButton) {
-  auto r = runScript(std::string(kOpenLogin) + "tree\n");
+  auto r = runScript("", std::string(kOpenLogin) + "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(lastTree(r.out), "screen: UserLoginViewController")) << r.out;
   EXPECT_FALSE(has(r.out, "testSetting")) << r.out;

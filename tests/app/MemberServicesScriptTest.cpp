@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramRun.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/PropertyList.h"
 #include "support/DemoBackends.h"
-#include "app/ProgramRun.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -19,40 +18,30 @@ struct ProgramRun : apptest::ProgramRun {
   std::vector<std::string> reports;
 };
 
+using apptest::has;
 using apptest::quoted;
 
-class MemberServicesScriptTest : public ::testing::Test {
+class MemberServicesScriptTest : public apptest::ProgramTest {
  protected:
-  ProgramRun run(const std::string& arguments, const std::string& scriptText) {
-    // A first start shows the intro pages over everything: page through them first.
+  // A first start shows the intro pages over everything: the script pages through them first.
+  ProgramRun runPastTheIntro(const std::string& arguments, const std::string& scriptText) const {
     ProgramRun result;
     static_cast<apptest::ProgramRun&>(result) =
-        apptest::runScript(dir_.path(), arguments, "swipe left\nswipe left\nswipe left\n" + scriptText);
-    // Each tree starts with the shell line and ends its report at "---".
-    std::size_t at = 0;
-    while ((at = result.out.find("shell: ", at)) != std::string::npos) {
-      const std::size_t end = result.out.find("\n---\n", at);
-      result.reports.push_back(result.out.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      if (end == std::string::npos) break;
-      at = end;
-    }
+        runScript(arguments, "swipe left\nswipe left\nswipe left\n" + scriptText);
+    result.reports = apptest::treeReports(result.out);
     return result;
   }
-
-  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
   static std::string logIn(const std::string& password) {
     return "open login://\ntype nameTextField 13800000000\ntype pwdTextfield " + password + "\ntap 登录\nwait 2\n";
   }
-
-  testsupport::TempDir dir_;
 };
 
 TEST_F(MemberServicesScriptTest, SettingsFromAPageLinkThenLogOut) {
-  auto r = run("", logIn("demo123") +
-                       "open setting://\ntree\n"
-                       "tap 清除缓存\ntree\nalert 否\n"
-                       "tap 退出登录\nwait 2\ntree\n");
+  auto r = runPastTheIntro("", logIn("demo123") +
+                                   "open setting://\ntree\n"
+                                   "tap 清除缓存\ntree\nalert 否\n"
+                                   "tap 退出登录\nwait 2\ntree\n");
   ASSERT_EQ(r.status, 0) << r.err;
   // The start-up tree, then three of the script's.
   ASSERT_EQ(r.reports.size(), 4u) << r.out;
@@ -75,7 +64,7 @@ TEST_F(MemberServicesScriptTest, ShareFromADemoPageShowsTheSheet) {
   for (const auto& c : {Case{"", "platforms=[wxsession, wxtimeline, email, sms]"},
                         Case{"--qq-installed", "platforms=[qq, wxsession, wxtimeline, email, sms]"}}) {
     SCOPED_TRACE(c.options);
-    auto r = run(c.options, "open jscall://shareIt()\ntree\nshare-close\ntree\nshare-close\n");
+    auto r = runPastTheIntro(c.options, "open jscall://shareIt()\ntree\nshare-close\ntree\nshare-close\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.reports.size(), 3u) << r.out;
     EXPECT_TRUE(has(r.reports[1], "share sheet: over RootWebViewController text=\"首页  http://127.0.0.1:")) << r.reports[1];
@@ -95,11 +84,13 @@ TEST_F(MemberServicesScriptTest, PushWithAnActionOpensItsPageAndOtherSchemesAreI
   std::ofstream(file) << base::plist::write(*config);
 
   const std::string page = root + "index.php?m=content&c=index&a=show&id=1&appid=1001";
-  auto r = run("--config " + quoted(file.string()),
-               "push {\"action\":\"javascript:alert(1)\",\"aps\":{\"alert\":\"不该出现\"}}\ntree\n"
-               "push {\"action\":\"" + page + "\",\"aps\":{\"alert\":\"新品上架\"}}\ntree\n"
-               "alert 查看\ntree\n"
-               "push [[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]\npush not json\n");
+  auto r = runPastTheIntro("--config " + quoted(file.string()),
+                           "push {\"action\":\"javascript:alert(1)\",\"aps\":{\"alert\":\"不该出现\"}}\ntree\n"
+                           "push {\"action\":\"" +
+                               page +
+                               "\",\"aps\":{\"alert\":\"新品上架\"}}\ntree\n"
+                               "alert 查看\ntree\n"
+                               "push [[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]\npush not json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.reports.size(), 4u) << r.out;
   EXPECT_FALSE(has(r.reports[1], "Alert")) << r.reports[1];
@@ -111,14 +102,14 @@ TEST_F(MemberServicesScriptTest, PushWithAnActionOpensItsPageAndOtherSchemesAreI
 }
 
 TEST_F(MemberServicesScriptTest, PasswordChangeFromSettingsThenLogInWithTheNewOne) {
-  auto r = run("", logIn("demo123") +
-                       "open setting://\ntap 修改密码\ntree\n"
-                       "type nameTextField 13800000000\ntype passwordTextField demo123\n"
-                       "type passwordNewTextField fresh456\ntype passwordNewConfiTextField fresh456\n"
-                       "tap 确认修改\nwait 2\ntree\n"
-                       "tap 退出登录\nwait 2\n" +
-                       logIn("demo123") + "tree\n" +
-                       "type pwdTextfield fresh456\ntap 登录\nwait 2\ntree\n");
+  auto r =
+      runPastTheIntro("", logIn("demo123") +
+                              "open setting://\ntap 修改密码\ntree\n"
+                              "type nameTextField 13800000000\ntype passwordTextField demo123\n"
+                              "type passwordNewTextField fresh456\ntype passwordNewConfiTextField fresh456\n"
+                              "tap 确认修改\nwait 2\ntree\n"
+                              "tap 退出登录\nwait 2\n" +
+                              logIn("demo123") + "tree\n" + "type pwdTextfield fresh456\ntap 登录\nwait 2\ntree\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.reports.size(), 5u) << r.out;
   EXPECT_TRUE(has(r.reports[1], "screen: ModifyUserPasswordViewController")) << r.reports[1];

@@ -7,22 +7,13 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
 using apptest::expectInOrder;
 using apptest::expectNoRefusal;
 
-class NativePagesScriptsTest : public ::testing::Test {
- protected:
-  // Runs the script against the demo portal of the template, in a home of its own.
-  apptest::ProgramRun runScript(int templateNumber, const std::string& script) {
-    return apptest::runScript(dir_.path(), "--template " + std::to_string(templateNumber), script);
-  }
-
-  testsupport::TempDir dir_;
-};
+class NativePagesScriptsTest : public apptest::ProgramTest {};
 
 TEST_F(NativePagesScriptsTest, SearchAChineseKeywordAsNewsAndOpenAResult) {
   auto r = runScript(2,

@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
 using apptest::expectInOrder;
 using apptest::expectNoRefusal;
 
-class OverflowScriptsTest : public ::testing::Test {
- protected:
-  // Runs the script against the demo portal of the template, in a home of its own.
-  apptest::ProgramRun runScript(int templateNumber, const std::string& script) {
-    return apptest::runScript(dir_.path(), "--template " + std::to_string(templateNumber), script);
-  }
-
-  testsupport::TempDir dir_;
-};
+class OverflowScriptsTest : public apptest::ProgramTest {};
 
 struct OverlayCase {
   int templateNumber;

@@ -20,29 +20,18 @@
 
 namespace {
 
+using apptest::lastTree;
 using apptest::ProgramRun;
 using apptest::quoted;
 using apptest::readAll;
 
-class PortalClientTest : public ::testing::Test {
- protected:
-  // Runs the program with `arguments` and `input` on standard input, in a home of its own.
-  ProgramRun run(const std::string& arguments, const std::string& input = "") {
-    return apptest::runProgram(dir_.path(), arguments, input);
-  }
-  std::string script(const std::string& text) {
-    const auto file = dir_.path() / "script.txt";
-    std::ofstream(file) << text;
-    return file.string();
-  }
-  testsupport::TempDir dir_;
-};
+class PortalClientTest : public apptest::ProgramTest {};
 
 class DemoTemplateTest : public PortalClientTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DemoTemplateTest, ScriptPrintsTheDemoShellAndExits) {
   const int t = GetParam();
-  auto r = run("--virtual-time --template " + std::to_string(t) + " --script " + quoted(script("tree\nquit\n")));
+  auto r = runScript(t, "tree\nquit\n");
   EXPECT_EQ(r.status, 0) << r.err;
   if (t == 7) {
     EXPECT_NE(r.out.find("shell: side menu, 7 rows"), std::string::npos) << r.out;
@@ -125,21 +114,15 @@ TEST_F(PortalClientTest, HelpDocumentsTheOptionsAndCommands) {
 // A first start shows intro pages over everything; a person pages through them.
 const std::string kPastTheIntro = "swipe left\nswipe left\nswipe left\nwait 0.3\n";
 
-// The last tree printed (from its shell line on).
-std::string lastTree(const std::string& out) {
-  const auto at = out.rfind("shell: ");
-  return at == std::string::npos ? std::string() : out.substr(at);
-}
-
 TEST_F(PortalClientTest, TapFindsTabsAndBarItemsByTitleOrByTheNumberTheTreeShows) {
   // The number tree prints beside the fourth tab...
-  auto first = run("--virtual-time --script " + quoted(script(kPastTheIntro + "tree\n")));
+  auto first = runScript("", kPastTheIntro + "tree\n");
   ASSERT_EQ(first.status, 0) << first.err;
   std::smatch number;
   const std::string shown = lastTree(first.out);
   ASSERT_TRUE(std::regex_search(shown, number, std::regex("tab bar:.*#([0-9]+) \"购物车\""))) << first.out;
   // ...taps it in a second run (the intro pages show once); then a tab by its title.
-  auto r = run("--virtual-time --script " + quoted(script("tap #" + number[1].str() + "\ntree\ntap 资讯\ntree\n")));
+  auto r = runScript("", "tap #" + number[1].str() + "\ntree\ntap 资讯\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("tap:"), std::string::npos) << r.err;
   const auto afterNumber = r.out.find("shell: ", r.out.find("shell: ") + 1);
@@ -149,7 +132,7 @@ TEST_F(PortalClientTest, TapFindsTabsAndBarItemsByTitleOrByTheNumberTheTreeShows
 }
 
 TEST_F(PortalClientTest, TapOnABarItemOpensTheSideMenu) {
-  auto r = run("--virtual-time --template 7 --script " + quoted(script(kPastTheIntro + "tap 菜单\ntree\n")));
+  auto r = runScript(7, kPastTheIntro + "tap 菜单\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string tree = lastTree(r.out);
   EXPECT_NE(tree.find("shell: side menu, 7 rows, menu shown"), std::string::npos) << tree;
@@ -159,14 +142,11 @@ TEST_F(PortalClientTest, TapOnABarItemOpensTheSideMenu) {
 TEST_F(PortalClientTest, AlertsAreAnsweredByNumberTitleOrTap) {
   const std::string payFailed = "url wxd930ea5d5a258f4f://pay/?ret=-2\n";
   const std::string loginFailed = "url wxd930ea5d5a258f4f://oauth/?ret=-4\n";
-  auto r = run("--virtual-time --script " +
-               quoted(script(payFailed + loginFailed + "tree\nalert OK\ntree\ntap OK\ntree\n" + payFailed +
-                             "press 0\nalert OK\nalert 5\npress 0\n")));
+  auto r = runScript("", payFailed + loginFailed + "tree\nalert OK\ntree\ntap OK\ntree\n" + payFailed +
+                             "press 0\nalert OK\nalert 5\npress 0\n");
   EXPECT_EQ(r.status, 0) << r.err;
   // Trees one to three: both alerts with the front one's buttons numbered, then the one behind, then none.
-  std::vector<std::string> trees;
-  for (auto at = r.out.find("shell: "); at != std::string::npos; at = r.out.find("shell: ", at + 1))
-    trees.push_back(r.out.substr(at, r.out.find("---", at) - at));
+  const auto trees = apptest::treeReports(r.out);
   ASSERT_EQ(trees.size(), 4u) << r.out;
   EXPECT_TRUE(std::regex_search(trees[1], std::regex("alert \"\" \"errcode:-4\": #[0-9]+ \\[0\\] \"OK\"  \\(1 more behind\\)")))
       << trees[1];
@@ -182,9 +162,9 @@ TEST_F(PortalClientTest, AlertsAreAnsweredByNumberTitleOrTap) {
 }
 
 TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScriptGoesOn) {
-  auto r = run("--virtual-time --script " +
-               quoted(script(kPastTheIntro + "tap 登陆\ntype \"请输入 用户名\" 张三\ntype\nkey return\nkey escape\npick 0\ntap\n"
-                             "tap \"未闭合\ntap 资讯\ntree\n")));
+  auto r = runScript("", kPastTheIntro +
+                             "tap 登陆\ntype \"请输入 用户名\" 张三\ntype\nkey return\nkey escape\npick 0\ntap\n"
+                             "tap \"未闭合\ntap 资讯\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string lines[] = {
       "tap: no visible \"登陆\" — elements here: \"菜单\", \"登录\", \"搜索\", \"首页\", \"产品\"",
@@ -206,19 +186,20 @@ TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScr
 }
 
 TEST_F(PortalClientTest, TheLoginAndRegistrationScreensAreDrivenLikeAPersonWould) {
-  auto r = run("--virtual-time --script " + quoted(script(kPastTheIntro + "tap 登录\n"
-                                                          "type nameTextField demo\n"
-                                                          "type 请输入密码 wrongpass\n"
-                                                          "tap loginButton\n"
-                                                          "tree\n"
-                                                          "wait 2\n"
-                                                          "tree\n"
-                                                          "tap 注册\n"
-                                                          "tap questionTextField\n"
-                                                          "tree\n"
-                                                          "pick 1\n"
-                                                          "tap checkBox\n"
-                                                          "tree\n")));
+  auto r = runScript("", kPastTheIntro +
+                             "tap 登录\n"
+                             "type nameTextField demo\n"
+                             "type 请输入密码 wrongpass\n"
+                             "tap loginButton\n"
+                             "tree\n"
+                             "wait 2\n"
+                             "tree\n"
+                             "tap 注册\n"
+                             "tap questionTextField\n"
+                             "tree\n"
+                             "pick 1\n"
+                             "tap checkBox\n"
+                             "tree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> screens;
   for (auto at = r.out.find("\nscreen: "); at != std::string::npos; at = r.out.find("\nscreen: ", at + 1))
@@ -247,14 +228,15 @@ TEST_F(PortalClientTest, TheLoginAndRegistrationScreensAreDrivenLikeAPersonWould
 
 // A person taps the demo's WeChat Pay and Alipay links; the stand-ins show what they got.
 TEST_F(PortalClientTest, DemoPaymentsReachTheStandInsAndThePayCallBack) {
-  auto r = run("--virtual-time --script " + quoted(script("open index.php?m=content&c=index&a=js_wxpay&appid=1001\n"
-                                                          "open jscall://pay()\n"
-                                                          "url wxd930ea5d5a258f4f://pay/?ret=0\n"
-                                                          "wait 1\n"
-                                                          "open index.php?m=content&c=index&a=js_alipay&appid=1001\n"
-                                                          "open jscall://pay()\n"
-                                                          "wait 1\n"
-                                                          "tree\n")));
+  auto r = runScript("",
+                     "open index.php?m=content&c=index&a=js_wxpay&appid=1001\n"
+                     "open jscall://pay()\n"
+                     "url wxd930ea5d5a258f4f://pay/?ret=0\n"
+                     "wait 1\n"
+                     "open index.php?m=content&c=index&a=js_alipay&appid=1001\n"
+                     "open jscall://pay()\n"
+                     "wait 1\n"
+                     "tree\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto tree = r.out.substr(r.out.rfind("shell: tab bar"));
 
@@ -327,7 +309,7 @@ TEST_F(OwnBackendTest, PageLineMasksSecretParametersHoweverLong) {
     d["modules"][0]["href"] = page + "?session_id=sess-secret-1&token=" + token + "&a=1";
   });
   server_.reply("GET", "/page", 200, "text/html", "<html><title>Page</title></html>");
-  auto r = run("--virtual-time --config " + quoted(config) + " --script " + quoted(script("tree\nquit\n")));
+  auto r = runScript("--config " + quoted(config), "tree\nquit\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("url=" + page + "?session_id=***&token=***&a=1"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("sess-secret-1"), std::string::npos);
@@ -340,7 +322,7 @@ TEST_F(OwnBackendTest, PageLineMasksSecretParametersHoweverLong) {
 TEST_F(OwnBackendTest, HangingPageDoesNotHoldABuiltShellBack) {
   const auto config = configFor([&](nlohmann::json& d) { d["modules"][0]["href"] = server_.url("/hang"); });
   server_.stall("GET", "/hang");
-  auto r = run("--virtual-time --config " + quoted(config) + " --script " + quoted(script("quit\n")));
+  auto r = runScript("--config " + quoted(config), "quit\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("did not arrive"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("shell: tab bar"), std::string::npos) << r.out;
@@ -349,8 +331,7 @@ TEST_F(OwnBackendTest, HangingPageDoesNotHoldABuiltShellBack) {
 
 TEST_F(OwnBackendTest, DeeplyNestedDescriptionKeepsThePlaceholderAndSaysWhy) {
   server_.reply("POST", "/index.php", 200, "text/html", std::string(200000, '[') + std::string(200000, ']'));
-  auto r = run("--virtual-time --config " + quoted(writeConfig(server_.url("/"))) + " --script " +
-               quoted(script("quit\n")));
+  auto r = runScript("--config " + quoted(writeConfig(server_.url("/"))), "quit\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("DefaultViewController (placeholder)"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("the portal description could not be loaded"), std::string::npos) << r.err;
@@ -385,7 +366,7 @@ TEST_F(PortalClientTest, UnusableSettingsFilesAreNamedWithWhatIsWrong) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    auto r = run("--virtual-time " + c.option + " " + quoted(c.file) + " --script " + quoted(script("quit\n")));
+    auto r = runScript(c.option + " " + quoted(c.file), "quit\n");
     EXPECT_EQ(r.status, 1);
     for (const auto& text : c.said) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
     EXPECT_EQ(r.out.find("shell:"), std::string::npos) << "nothing started";

@@ -1,12 +1,13 @@
 #include "app/ProgramRun.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "app/CommandGroups.h"
 
 namespace apptest {
 
@@ -52,9 +53,64 @@ void expectInOrder(const ProgramRun& run, const std::vector<std::string>& texts)
   }
 }
 
-void expectNoRefusal(const ProgramRun& run) {
-  for (const char* command : {"tap: ", "type: ", "key: ", "pick: ", "alert: ", "open: ", "tap-tab: ", "back: ", "swipe: "})
-    EXPECT_EQ(run.err.find(command), std::string::npos) << run.err;
+void expectNoRefusal(const ProgramRun& run) { EXPECT_EQ(commandErrors(run.err), "") << run.err; }
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> treeReports(const std::string& out) {
+  std::vector<std::string> reports;
+  std::size_t at = 0;
+  while ((at = out.find("shell: ", at)) != std::string::npos) {
+    const std::size_t end = out.find("\n---\n", at);
+    if (end == std::string::npos) {
+      reports.push_back(out.substr(at));
+      break;
+    }
+    reports.push_back(out.substr(at, end + 1 - at));
+    at = end;
+  }
+  return reports;
+}
+
+std::string lastTree(const std::string& out) {
+  const auto at = out.rfind("shell: ");
+  return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+const std::vector<std::string>& commandNames() {
+  static const std::vector<std::string> names = [] {
+    const auto table = app::command_groups::standardTable();
+    std::vector<std::string> all;
+    for (const auto& command : table.commands()) all.push_back(command.name);
+    return all;
+  }();
+  return names;
+}
+
+std::string commandErrors(const std::string& err) {
+  std::istringstream in(err);
+  std::string line, errors;
+  while (std::getline(in, line)) {
+    for (const auto& name : commandNames()) {
+      if (line.rfind(name + ": ", 0) == 0) {
+        errors += line + "\n";
+        break;
+      }
+    }
+  }
+  return errors;
+}
+
+ProgramRun ProgramTest::run(const std::string& arguments, const std::string& input) const {
+  return runProgram(dir_.path(), arguments, input);
+}
+
+ProgramRun ProgramTest::runScript(const std::string& arguments, const std::string& script) const {
+  return apptest::runScript(dir_.path(), arguments, script);
+}
+
+ProgramRun ProgramTest::runScript(int templateNumber, const std::string& script) const {
+  return runScript("--template " + std::to_string(templateNumber), script);
 }
 
 }  // namespace apptest

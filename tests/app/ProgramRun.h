@@ -1,9 +1,13 @@
 #pragma once
 // Runs the built portal-client as a person would from a shell, for the program's end-to-end
 // tests: arguments, standard input or a script file, and what it printed on each stream.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/TestEnvironment.h"
 
 namespace apptest {
 
@@ -22,9 +26,36 @@ ProgramRun runProgram(const std::filesystem::path& dir, const std::string& argum
 // portal-client --home DIR/home --virtual-time ARGUMENTS --script FILE, FILE holding `script`.
 ProgramRun runScript(const std::filesystem::path& dir, const std::string& arguments, const std::string& script);
 
+// Whether `part` occurs in `text`.
+bool has(const std::string& text, const std::string& part);
+// The report of every "tree" in the output, in order: each its lines from the shell line up to
+// the "---" line that ends it.
+std::vector<std::string> treeReports(const std::string& out);
+// The last tree printed, from its shell line on; empty when no tree was printed.
+std::string lastTree(const std::string& out);
+
+// The names of all the program's commands.
+const std::vector<std::string>& commandNames();
+// The lines of an error stream in which a command reported that it could not be done (those
+// starting with a command's name and ": "), each with its newline; empty when there are none.
+std::string commandErrors(const std::string& err);
+
 // The output holds every text, in this order.
 void expectInOrder(const ProgramRun& run, const std::vector<std::string>& texts);
 // No command reported that it could not be done.
 void expectNoRefusal(const ProgramRun& run);
+
+// A test that runs the program in a folder of its own (its home is DIR/home).
+class ProgramTest : public ::testing::Test {
+ protected:
+  // portal-client ARGUMENTS, with `input` on its standard input.
+  ProgramRun run(const std::string& arguments, const std::string& input = "") const;
+  // portal-client --virtual-time ARGUMENTS --script FILE, FILE holding `script`.
+  ProgramRun runScript(const std::string& arguments, const std::string& script) const;
+  // The script against the demo portal of the template (--template N).
+  ProgramRun runScript(int templateNumber, const std::string& script) const;
+
+  testsupport::TempDir dir_;
+};
 
 }  // namespace apptest
