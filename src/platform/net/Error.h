@@ -31,7 +31,7 @@ enum ErrorCode : long {
   kErrorCannotDecodeContentData = -1016,
   kErrorDataLengthExceedsMaximum = -1103,
   // The client's own: a redirect it does not follow (a request body bound for another
-  // origin, or a hop its owner refused).
+  // origin, an answer naming more than one Location, or a hop its owner refused).
   kErrorRedirectRefused = -1030,
   kErrorSecureConnectionFailed = -1200,
   kErrorJsonInvalid = 3840,

@@ -21,7 +21,8 @@ struct HttpRequest {
   base::Seconds connectTimeout{15};
   // Off for a web view, which must see each 3xx answer and ask its delegate about it.
   // Followed redirects never carry a request body (a POST's form, with the frame's public
-  // parameters and key code) to another origin: such a redirect fails the request.
+  // parameters and key code) to another origin: such a redirect fails the request. So does
+  // a redirect naming more than one Location, followed or not.
   bool followRedirects = true;
   bool useCookies = true;
   // The largest answer body taken, after decoding; a larger one fails the request with

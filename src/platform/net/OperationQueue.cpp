@@ -139,12 +139,19 @@ void OperationQueue::run() {
     int stillRunning = 0;
     curl_multi_perform(multi_, &stillRunning);
     int queued = 0;
+    bool followed = false;
     while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
       auto it = active.find(msg->easy_handle);
       if (it == active.end()) continue;
       CURLcode code = msg->data.result;
       curl_multi_remove_handle(multi_, it->first);
+      if (!it->second.op->isCancelled() && it->second.transfer->nextHop(code)) {
+        // A followed redirect: the same handle goes on with the next hop.
+        curl_multi_add_handle(multi_, it->first);
+        followed = true;
+        continue;
+      }
       std::optional<HttpResponse> response;
       std::optional<Error> error;
       it->second.transfer->finish(code, response, error);
@@ -165,6 +172,7 @@ void OperationQueue::run() {
       running_ = active.size();
       if (!pending_.empty() && active.size() < static_cast<std::size_t>(maxConcurrent_)) continue;
     }
+    if (followed) continue;
     curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
   }
 

@@ -355,6 +355,41 @@ TEST_F(BackendRequestsTest, AFramedRequestRedirectedToAnotherHostSendsNothingThe
   EXPECT_EQ(sessionText(), "");
 }
 
+// A redirect naming two Locations, a foreign one among them, sends the form nowhere: not the
+// log-in with its password, not the portal description's request.
+TEST_F(BackendRequestsTest, AnAnswerWithTwoLocationsSendsTheFormNowhere) {
+  testsupport::TestHttpServer server;
+  testsupport::TestHttpServer other;
+  pointAt(server.url("/"));
+  const std::string envelope = R"({"flag":1,"msg":{"session_id":"STOLEN"}})";
+  other.reply("POST", "/index.php", 200, kHtml, envelope);
+  server.reply("POST", "/landing", 200, kHtml, envelope);
+  const std::vector<std::pair<std::string, std::string>> orders = {{other.url("/index.php"), "/landing"},
+                                                                   {"/landing", other.url("/index.php")}};
+  for (const auto& [first, second] : orders) {
+    SCOPED_TRACE(first + " then " + second);
+    server.reply("POST", "/index.php", 307, kHtml, "moved", {{"Location", first}, {"Location", second}});
+    Outcome outcome = login(kSeedName, kSeedPassword);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, net::kErrorRedirectRefused);
+    EXPECT_FALSE(outcome.response);
+
+    std::optional<net::Error> error;
+    bool done = false;
+    AppHTTPManagerBase::requestAppBaseInfo([&](const auto& model, const auto& e) {
+      EXPECT_FALSE(model);
+      error = e;
+      done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, net::kErrorRedirectRefused);
+  }
+  EXPECT_EQ(other.requestCount(), 0u);
+  for (const auto& request : server.requests()) EXPECT_EQ(request.path, "/index.php");
+  EXPECT_EQ(sessionText(), "");
+}
+
 // The three operations that log a failed answer's body keep the passwords and session ids of
 // the exchange out of the log; the others log nothing of it.
 TEST_F(BackendRequestsTest, FailedAnswersAreLoggedWithoutSecrets) {

@@ -482,6 +482,41 @@ TEST_F(HttpClientTest, APostIsNeverRedirectedToAnotherOrigin) {
   EXPECT_EQ(other.requestCount(), 1u);
 }
 
+// Which of two Locations gets followed is up to whoever follows; an answer naming two is
+// followed by nobody, in either order, whatever the request.
+TEST_F(HttpClientTest, ARedirectNamingTwoLocationsIsFollowedByNobody) {
+  testsupport::TestHttpServer other;  // another port: another origin
+  for (const char* method : {"GET", "POST"}) {
+    other.reply(method, "/take", 200, "text/html", R"({"taken":1})");
+    server.reply(method, "/landing", 200, "text/html", R"({"landed":1})");
+  }
+  net::HttpClient client(server.url("/"));
+  const json framed = {{"appid", "1001"}, {"keycode", "SECRET-KEYCODE"}};
+  const std::vector<std::pair<std::string, std::string>> orders = {{other.url("/take"), "/landing"},
+                                                                   {"/landing", other.url("/take")}};
+  for (const auto& [first, second] : orders) {
+    for (int status : {302, 307}) {
+      SCOPED_TRACE(first + " then " + second + ", status " + std::to_string(status));
+      server.clearRequests();
+      for (const char* method : {"GET", "POST"})
+        server.reply(method, "/moved", status, "text/html", "moved", {{"Location", first}, {"Location", second}});
+      Seen posted, got;
+      client.POST("moved", framed, onSuccess(posted), onFailure(posted));
+      client.GET("moved", nullptr, onSuccess(got), onFailure(got));
+      std::shared_ptr<net::HttpOperation> raw;
+      net::HttpClient::rawGET(server.url("/moved"), [&](const auto& op) { raw = op; });
+      ASSERT_TRUE(runUntil([&] { return posted.calls > 0 && got.calls > 0 && raw != nullptr; }));
+      for (const auto& error : {posted.error, got.error, raw->error()}) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, net::kErrorRedirectRefused) << error->description();
+      }
+      EXPECT_FALSE(raw->response());
+      EXPECT_EQ(server.requestCount(), 3u);  // the three first hops, and nothing more
+    }
+  }
+  EXPECT_EQ(other.requestCount(), 0u);
+}
+
 // Resident memory of this process, in bytes.
 std::size_t residentBytes() {
   std::ifstream statm("/proc/self/statm");
