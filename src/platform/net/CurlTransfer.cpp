@@ -1,7 +1,9 @@
 #include "platform/net/CurlTransfer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <strings.h>
@@ -19,6 +21,12 @@ constexpr std::size_t kMaxHeaderBytes = 256u * 1024u;
 long toMillis(base::Seconds s) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s).count();
   return ms <= 0 ? 1 : static_cast<long>(ms);
+}
+
+// libcurl's low-speed window is whole seconds; at least one.
+long wholeSeconds(base::Seconds s) {
+  auto secs = std::chrono::ceil<std::chrono::seconds>(s).count();
+  return secs <= 1 ? 1 : static_cast<long>(std::min<decltype(secs)>(secs, LONG_MAX));
 }
 
 std::string trim(const std::string& s) {
@@ -104,6 +112,11 @@ std::optional<Error> CurlTransfer::prepare() {
   deadline_ = std::chrono::steady_clock::now() +
               std::chrono::duration_cast<std::chrono::steady_clock::duration>(request_.timeout);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, toMillis(request_.timeout));
+  if (request_.lowSpeedLimit != 0) {
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT,
+                     static_cast<long>(std::min<std::size_t>(request_.lowSpeedLimit, LONG_MAX)));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, wholeSeconds(request_.lowSpeedTime));
+  }
   // Redirects are followed here, hop by hop (nextHop): each target is the one libcurl itself
   // resolved for the hop, judged before anything is sent there.
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);

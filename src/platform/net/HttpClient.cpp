@@ -64,6 +64,8 @@ std::optional<HttpRequest> HttpClient::requestWithMethod(const std::string& meth
   request.url = *url;
   request.timeout = timeout_;
   request.connectTimeout = connectTimeout_;
+  request.lowSpeedLimit = lowSpeedLimit_;
+  request.lowSpeedTime = lowSpeedTime_;
   std::string form = form_encoding::encode(parameters);
   if (bodyMethod(method)) {
     request.body = form;

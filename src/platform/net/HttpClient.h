@@ -37,6 +37,13 @@ class HttpClient {
   void setTimeout(base::Seconds total) { timeout_ = total; }
   base::Seconds connectTimeout() const { return connectTimeout_; }
   void setConnectTimeout(base::Seconds connect) { connectTimeout_ = connect; }
+  // A request slower than `bytesPerSecond` for `window` fails (1 byte/s over 15 s unless set).
+  std::size_t lowSpeedLimit() const { return lowSpeedLimit_; }
+  base::Seconds lowSpeedTime() const { return lowSpeedTime_; }
+  void setLowSpeedLimit(std::size_t bytesPerSecond, base::Seconds window) {
+    lowSpeedLimit_ = bytesPerSecond;
+    lowSpeedTime_ = window;
+  }
 
   // `urlText` resolved against the base URL (RFC 3986); nullopt when it cannot be.
   std::optional<std::string> absoluteURL(const std::string& urlText) const;
@@ -79,6 +86,8 @@ class HttpClient {
   std::shared_ptr<const JsonResponseSerializer> serializer_;
   base::Seconds timeout_{60};
   base::Seconds connectTimeout_{15};
+  std::size_t lowSpeedLimit_ = HttpRequest().lowSpeedLimit;
+  base::Seconds lowSpeedTime_ = HttpRequest().lowSpeedTime;
 };
 
 }  // namespace net

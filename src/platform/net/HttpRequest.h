@@ -19,6 +19,10 @@ struct HttpRequest {
   // Whole exchange, and the connection phase alone.
   base::Seconds timeout{60};
   base::Seconds connectTimeout{15};
+  // Slower than `lowSpeedLimit` bytes a second for `lowSpeedTime` fails the request as timed
+  // out: an answer that trickles does not hold it for the whole time-out. Zero turns it off.
+  std::size_t lowSpeedLimit = 1;
+  base::Seconds lowSpeedTime{15};
   // Off for a web view, which must see each 3xx answer and ask its delegate about it.
   // Followed redirects never carry a request body (a POST's form, with the frame's public
   // parameters and key code) to another origin: such a redirect fails the request. So does

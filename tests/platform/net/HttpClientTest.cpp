@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -216,6 +218,38 @@ TEST_F(HttpClientTest, TimeOutFailsTheRequest) {
   ASSERT_TRUE(seen.error);
   EXPECT_TRUE(seen.error->isTimeout()) << seen.error->description();
   server.release();
+}
+
+// One byte every two seconds keeps a connection alive forever under a total time-out alone;
+// below the low-speed limit for its window the request fails as timed out.
+TEST_F(HttpClientTest, ATricklingAnswerFailsAfterTheLowSpeedWindow) {
+  struct Tap {
+    std::mutex mutex;
+    std::condition_variable closed;
+    bool closing = false;
+  };
+  auto tap = std::make_shared<Tap>();
+  server.on("GET", "/trickle", [tap](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/html", [tap](std::size_t, httplib::DataSink& sink) {
+      if (!sink.write("x", 1)) return false;
+      std::unique_lock lock(tap->mutex);
+      return !tap->closed.wait_for(lock, std::chrono::seconds(2), [&] { return tap->closing; });
+    });
+  });
+  net::HttpClient client(server.url("/"));
+  client.setLowSpeedLimit(1, base::Seconds(1));
+  Seen seen;
+  client.GET("trickle", nullptr, onSuccess(seen), onFailure(seen));
+  // Far less than the 60 s time-out, however loaded the machine.
+  bool failed = runUntil([&] { return seen.calls > 0; }, 30);
+  {
+    std::lock_guard lock(tap->mutex);
+    tap->closing = true;
+  }
+  tap->closed.notify_all();
+  ASSERT_TRUE(failed);
+  ASSERT_TRUE(seen.error);
+  EXPECT_TRUE(seen.error->isTimeout()) << seen.error->description();
 }
 
 TEST_F(HttpClientTest, RefusedConnectionFails) {
