@@ -93,6 +93,18 @@ class BackendRequestsTest : public testsupport::PortalTest {
   Outcome login(const std::string& name, const std::string& pwd) {
     return run([&](auto block) { AppHTTPManagerUser::requestUserLoginWithName(name, pwd, block); });
   }
+  // The portal description request that is expected to fail: its error.
+  std::optional<net::Error> failedAppBaseInfo() {
+    std::optional<net::Error> error;
+    bool done = false;
+    AppHTTPManagerBase::requestAppBaseInfo([&](const auto& model, const auto& e) {
+      EXPECT_FALSE(model);
+      error = e;
+      done = true;
+    });
+    EXPECT_TRUE(runUntil([&] { return done; }));
+    return error;
+  }
 
   std::optional<demo::DemoBackend::RecordedRequest> lastPost() const {
     auto all = backend->requests();
@@ -374,14 +386,7 @@ TEST_F(BackendRequestsTest, AnAnswerWithTwoLocationsSendsTheFormNowhere) {
     EXPECT_EQ(outcome.error->code, net::kErrorRedirectRefused);
     EXPECT_FALSE(outcome.response);
 
-    std::optional<net::Error> error;
-    bool done = false;
-    AppHTTPManagerBase::requestAppBaseInfo([&](const auto& model, const auto& e) {
-      EXPECT_FALSE(model);
-      error = e;
-      done = true;
-    });
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    auto error = failedAppBaseInfo();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, net::kErrorRedirectRefused);
   }
@@ -515,14 +520,7 @@ TEST_F(BackendRequestsTest, AppBaseInfoTurnsAnUnmappableAnswerIntoErrorCodeOne) 
 
 TEST_F(BackendRequestsTest, AppBaseInfoNetworkFailureIsTheFramesError) {
   pointAt(closedRoot());
-  std::optional<net::Error> error;
-  bool done = false;
-  AppHTTPManagerBase::requestAppBaseInfo([&](const auto& m, const auto& e) {
-    EXPECT_FALSE(m);
-    error = e;
-    done = true;
-  });
-  ASSERT_TRUE(runUntil([&] { return done; }));
+  auto error = failedAppBaseInfo();
   ASSERT_TRUE(error);
   EXPECT_EQ(error->domain, net::kTransportErrorDomain);
 }
@@ -653,15 +651,7 @@ TEST_F(BackendRequestsTest, DeeplyNestedAnswersFailWithAClearError) {
   {
     SCOPED_TRACE("description");
     server.reply("POST", "/index.php", 200, kHtml, deep);
-    std::optional<net::Error> error;
-    bool done = false;
-    AppHTTPManagerBase::requestAppBaseInfo([&](const auto& model, const auto& e) {
-      EXPECT_FALSE(model);
-      error = e;
-      done = true;
-    });
-    ASSERT_TRUE(runUntil([&] { return done; }));
-    expectDeepError(error);
+    expectDeepError(failedAppBaseInfo());
   }
   {
     SCOPED_TRACE("bar");
