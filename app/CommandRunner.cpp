@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/CommandGroups.h"
+#include "app/PageLinks.h"
 #include "app/ShellReport.h"
 #include "foundation/AppDelegate.h"
 #include "platform/base/MainLoop.h"
@@ -68,7 +69,7 @@ void CommandRunner::wait(double seconds) {
 void CommandRunner::printTree() {
   auto w = window();
   out_ << shellReport(w);
-  out_ << ui::ViewQuery(w).describe();
+  out_ << ui::ViewQuery(w, pageLinks()).describe();
   out_ << "---\n";
   if (w) out_ << ui::dumpTree(w);
   out_ << std::flush;

@@ -13,8 +13,8 @@ std::string paymentReport() {
            " sign=" + r.sign + "\n";
   }
   for (const auto& order : services::AlipayClient::shared().orders()) {
-    const auto at = order.orderString.rfind("&sign=\"");
-    out += "alipay order: " + order.orderString.substr(0, at) + "\n";
+    // The whole signed string: a person checks it against the merchant's public key.
+    out += "alipay order: " + order.orderString + "\n";
     out += "  scheme=" + order.scheme + " signature=" +
            (!order.signatureVerified ? "unchecked" : *order.signatureVerified ? "verified" : "refused");
     if (order.result.is_object()) out += " resultStatus=" + order.result.value("resultStatus", std::string());

@@ -2,6 +2,7 @@
 
 #include "app/CommandRunner.h"
 #include "app/OverflowTaps.h"
+#include "app/PageLinks.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
@@ -40,7 +41,9 @@ void tap(CommandRunner& runner, const Arguments& args) {
     runner.fail(args, "expected a title, a name or #N");
     return;
   }
-  ui::ViewQuery query(runner.window());
+  // An element of a list off the screen is scrolled to first, as a person would.
+  ui::ViewQuery::scrollToFind(runner.window(), target, {}, pageLinks());
+  ui::ViewQuery query(runner.window(), pageLinks());
   const Element* element = query.find(target);
   if (!element) {
     runner.fail(args, "no visible " + quote(target) + " — " + whatIsThere(query, {}, "elements"));
@@ -61,7 +64,7 @@ void type(CommandRunner& runner, const Arguments& args) {
   }
   const std::string target = args.word(0);
   const std::string text = args.rest(1);
-  ui::ViewQuery query(runner.window());
+  ui::ViewQuery query(runner.window(), pageLinks());
   const Element* element = query.find(target, isField);
   if (!element) {
     runner.fail(args, "no visible field " + quote(target) + " — " + whatIsThere(query, isField, "fields"));
@@ -177,8 +180,8 @@ void alert(CommandRunner& runner, const Arguments& args) {
 
 void registerCommands(CommandTable& table) {
   table.add({"tap", "TEXT|#N",
-             "a visible button, bar item, tab, field, checkbox, row or item by its title, placeholder or name, or "
-             "by the number tree shows; a field begins editing",
+             "a visible button, bar item, tab, field, checkbox, row, item or page link by its title, placeholder or "
+             "name, or by the number tree shows (a list scrolls to it first); a field begins editing",
              tap});
   table.add(
       {"type", "FIELD TEXT", "empty the field (placeholder, name or #N) and type TEXT; no TEXT leaves it empty", type});

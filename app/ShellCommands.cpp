@@ -5,6 +5,7 @@
 #include "app/CommandRunner.h"
 #include "app/OverflowTaps.h"
 #include "app/ShellReport.h"
+#include "platform/services/WeChatClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
@@ -90,8 +91,12 @@ void open(CommandRunner& runner, const Arguments& args) {
 
 void back(CommandRunner& runner, const Arguments& args) {
   auto nav = currentNavigationController(runner.window());
-  if (!nav || nav->viewControllers().size() < 2 || !ui::Driver::tapBack(*nav)) {
+  if (!nav || nav->viewControllers().size() < 2) {
     runner.fail(args, "nothing to go back to");
+    return;
+  }
+  if (!ui::Driver::tapBack(*nav)) {
+    runner.fail(args, "the back button " + ui::Driver::lastRefusal());
     return;
   }
   runner.settle();
@@ -112,7 +117,16 @@ void url(CommandRunner& runner, const Arguments& args) {
     return;
   }
   bool taken = ui::Application::shared().openURLFromSystem(args.text());
-  runner.out() << "url " << (taken ? "taken" : "not taken") << "\n";
+  if (taken) {
+    runner.out() << "url taken\n";
+  } else {
+    // What would have been taken: the WeChat stand-in's returns under the registered id (the
+    // build's WeChat id, not the pay request's appid), and Alipay results, which it reads first.
+    const std::string id = services::WeChatClient::shared().registeredAppId();
+    runner.out() << "url not taken: handled are " << (id.empty() ? std::string("no WeChat id") : "\"" + id + "://\"")
+                 << " (WeChat returns: pay, oauth; the id is the build's wechatAppId) and a \"safepay\" host of "
+                    "any scheme (Alipay results, read whatever the answer)\n";
+  }
   runner.settle();
 }
 

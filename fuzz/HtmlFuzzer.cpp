@@ -1,5 +1,5 @@
-// The page scanner: scripts and title never crash, decoding is idempotent on text without
-// references, and the title has no surrounding or doubled blanks.
+// The page scanner: scripts, title and links never crash, decoding is idempotent on text
+// without references, the title has no surrounding or doubled blanks, and links keep their bounds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,5 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (html.find('&') == std::string::npos)
     fuzzing::require(web::html::decodeEntities(html) == html, "text without references is left alone");
+  // Page links: within their bounds, texts trimmed.
+  const auto links = web::html::links(html);
+  fuzzing::require(links.size() <= web::html::kMaxLinks, "no more links than the cap");
+  for (const auto& link : links) {
+    fuzzing::require(!link.target.empty() && link.target.size() <= web::html::kMaxLinkTarget, "targets are bounded");
+    fuzzing::require(link.text.size() <= web::html::kMaxLinkText, "link texts are cut short");
+    fuzzing::require(link.text.empty() || (link.text.front() != ' ' && link.text.back() != ' '), "link texts are trimmed");
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "foundation/Config.h"
 #include "foundation/ShareHandling.h"
 #include "foundation/models/AppInfoModel.h"
+#include "member/share/ShareSheetView.h"
 #include "platform/services/QQClient.h"
 #include "platform/services/ShareClient.h"
 #include "platform/ui/ViewController.h"
@@ -75,6 +76,8 @@ void ShareManager::presentInController(ui::ViewController& controller, const std
 bool ShareManager::handleOpenURL(const std::string& url) { return services::ShareClient::shared().handleOpenURL(url); }
 
 void ShareManager::registerWithShell() {
+  // The sheet shows over the window and takes every touch until it is closed.
+  services::ShareClient::shared().setSheetObserver(&ShareSheetView::follow);
   foundation::ShareHandling handling;
   handling.shareInstance = [] { shareInstance(); };
   handling.handleOpenURL = [](const std::string& url) { return handleOpenURL(url); };

@@ -83,6 +83,7 @@ void ShareClient::presentSheetInController(const std::string& controller, const 
     showingSheet_ = std::move(sheet);
   }
   CallLog::shared().record("share.presentSheet");
+  tellSheetObserver();
 }
 
 std::optional<ShareClient::Sheet> ShareClient::showingSheet() const {
@@ -91,8 +92,28 @@ std::optional<ShareClient::Sheet> ShareClient::showingSheet() const {
 }
 
 void ShareClient::dismissSheet() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!showingSheet_) return;
+    showingSheet_.reset();
+  }
+  tellSheetObserver();
+}
+
+void ShareClient::setSheetObserver(std::function<void(const std::optional<Sheet>&)> observer) {
   std::lock_guard<std::mutex> lock(mutex_);
-  showingSheet_.reset();
+  sheetObserver_ = std::move(observer);
+}
+
+void ShareClient::tellSheetObserver() {
+  std::function<void(const std::optional<Sheet>&)> observer;
+  std::optional<Sheet> showing;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer = sheetObserver_;
+    showing = showingSheet_;
+  }
+  if (observer) observer(showing);
 }
 
 bool ShareClient::handleOpenURL(const std::string& url) {
@@ -163,6 +184,7 @@ std::optional<ShareClient::Account> ShareClient::account(const std::string& plat
 }
 
 void ShareClient::reset() {
+  dismissSheet();
   std::lock_guard<std::mutex> lock(mutex_);
   appKey_.clear();
   qqAppId_.clear();

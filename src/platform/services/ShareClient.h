@@ -52,6 +52,10 @@ class ShareClient {
                                 const std::vector<std::string>& platforms);
   std::optional<Sheet> showingSheet() const;
   void dismissSheet();
+  // Told on the caller's thread, outside the client's lock, whenever the showing sheet changes:
+  // the sheet now showing, or nothing once it is closed. The platform shows the sheet by it
+  // (a sheet over the window that takes every touch). reset() keeps it.
+  void setSheetObserver(std::function<void(const std::optional<Sheet>& showing)> observer);
 
   // A return URL from another application: answers whether the client takes it (by default
   // none; see setURLAnswer).
@@ -90,11 +94,14 @@ class ShareClient {
   std::string qqAppId_, qqAppKey_, wxAppId_, wxAppSecret_;
   std::vector<Sheet> sheets_;
   std::optional<Sheet> showingSheet_;
+  std::function<void(const std::optional<Sheet>&)> sheetObserver_;
   std::function<bool(const std::string&)> urlAnswer_;
   std::vector<std::string> handledURLs_;
   std::map<std::string, std::pair<int, std::optional<Account>>> loginAnswers_;
   std::map<std::string, Account> accounts_;
   std::vector<LoginRequest> loginRequests_;
+
+  void tellSheetObserver();
 };
 
 // "scheme://host" of a URL, as the call log records it (queries may carry tokens).

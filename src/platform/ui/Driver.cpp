@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/StringPicker.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
@@ -135,32 +136,23 @@ std::optional<std::string> modalInFront() {
   return std::nullopt;
 }
 
-std::string refusalAt(const View& view, const std::optional<Rect>& area, const std::string& label = {}) {
-  if (auto modal = modalInFront()) return *modal;
-  auto nameOf = [&label](const View& v) { return label.empty() ? ui::nameOf(v) : label; };
-  // The chain of views a touch goes through, target first, up to the window.
+// The chain of views a touch on `view` goes through, the view first, up to its window (through
+// the bar that shows it, for a bar item's view); empty when it is in no window.
+std::vector<const View*> touchChain(const View& view, const std::shared_ptr<Window>& key) {
   std::vector<const View*> chain;
   for (const View* v = &view; v; v = v->superviewPtr()) chain.push_back(v);
-  auto key = Application::shared().keyWindow();
   if (!dynamic_cast<const Window*>(chain.back())) {
     std::shared_ptr<View> bar = key ? barShowing(*chain.back(), *key) : nullptr;
-    if (!bar) return nameOf(view) + " is in no window";
+    if (!bar) return {};
     for (const View* v = bar.get(); v; v = v->superviewPtr()) chain.push_back(v);
   }
-  auto* window = dynamic_cast<const Window*>(chain.back());
-  if (!key || key.get() != window) return nameOf(view) + " is not in the key window";
-  for (const View* v : chain) {
-    if (v->isHidden()) return nameOf(view) + (v == &view ? " is hidden" : " is inside a hidden " + v->kind());
-    if (v->alpha() <= 0.01)
-      return nameOf(view) + (v == &view ? " is transparent" : " is inside a transparent " + v->kind());
-  }
-  for (const View* v : chain) {
-    if (!v->isUserInteractionEnabled())
-      return nameOf(view) + (v == &view ? " takes no touches" : " is inside a " + v->kind() + " that takes no touches");
-  }
-  if (auto* control = dynamic_cast<const Control*>(&view); control && !control->isEnabled())
-    return nameOf(view) + " is disabled";
-  // A person taps wherever the view shows: it is covered only when every spot of it is.
+  return chain;
+}
+
+// The view lying over every spot of the view (or of `area`, in window coordinates), the one
+// over its middle first; null when a person can touch some spot of it.
+const View* coverOver(const std::vector<const View*>& chain, const std::optional<Rect>& area) {
+  const View& view = *chain.front();
   Rect r = view.frameInWindow();
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
     if (chain[i]->superviewPtr() != chain[i + 1]) {
@@ -175,11 +167,45 @@ std::string refusalAt(const View& view, const std::optional<Rect>& area, const s
     for (double fx : {0.125, 0.375, 0.625, 0.875}) spots.push_back({r.minX() + fx * r.width(), r.minY() + fy * r.height()});
   for (const Point& p : spots) {
     const View* cover = coverAt(chain, p);
-    if (!cover) return {};
+    if (!cover) return nullptr;
     if (!firstCover) firstCover = cover;
   }
-  if (dynamic_cast<const ProgressHUD*>(firstCover)) return coverRefusal(view, *firstCover);
-  return nameOf(view) + " is covered by " + coverName(*firstCover);
+  return firstCover;
+}
+
+std::string refusalAt(const View& view, const std::optional<Rect>& area, const std::string& label = {}) {
+  if (auto modal = modalInFront()) return *modal;
+  auto nameOf = [&label](const View& v) { return label.empty() ? ui::nameOf(v) : label; };
+  auto key = Application::shared().keyWindow();
+  const std::vector<const View*> chain = touchChain(view, key);
+  if (chain.empty()) return nameOf(view) + " is in no window";
+  auto* window = dynamic_cast<const Window*>(chain.back());
+  if (!key || key.get() != window) return nameOf(view) + " is not in the key window";
+  for (const View* v : chain) {
+    if (v->isHidden()) return nameOf(view) + (v == &view ? " is hidden" : " is inside a hidden " + v->kind());
+    if (v->alpha() <= 0.01)
+      return nameOf(view) + (v == &view ? " is transparent" : " is inside a transparent " + v->kind());
+  }
+  for (const View* v : chain) {
+    if (!v->isUserInteractionEnabled())
+      return nameOf(view) + (v == &view ? " takes no touches" : " is inside a " + v->kind() + " that takes no touches");
+  }
+  if (auto* control = dynamic_cast<const Control*>(&view); control && !control->isEnabled())
+    return nameOf(view) + " is disabled";
+  // A person taps wherever the view shows: it is covered only when every spot of it is.
+  const View* cover = coverOver(chain, area);
+  if (!cover) return {};
+  if (dynamic_cast<const ProgressHUD*>(cover)) return coverRefusal(view, *cover);
+  std::string why = nameOf(view) + " is covered by " + coverName(*cover);
+  // The way on: a person pages through the intro pages first.
+  if (dynamic_cast<const IntroPager*>(cover)) why += " (swipe left to page through them)";
+  return why;
+}
+
+// Whether a person could scroll the scroll view now: it scrolls by drags (not by pages) and a
+// finger reaches it.
+bool scrollable(const ScrollView& scroll) {
+  return scroll.isScrollEnabled() && !scroll.isPagingEnabled() && refusalAt(scroll, std::nullopt).empty();
 }
 
 bool reach(const View& view, const std::optional<Rect>& area = std::nullopt, const std::string& label = {}) {
@@ -204,6 +230,27 @@ std::shared_ptr<IntroPager> frontPager(View& node) {
 
 const std::string& Driver::lastRefusal() { return refusalSlot(); }
 
+const View* Driver::coverOf(const View& view, const std::optional<Rect>& area) {
+  const std::vector<const View*> chain = touchChain(view, Application::shared().keyWindow());
+  return chain.empty() ? nullptr : coverOver(chain, area);
+}
+
+void Driver::scrollIntoView(View& view) {
+  for (View* v = view.superviewPtr(); v; v = v->superviewPtr()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll) continue;
+    if (!scrollable(*scroll)) return;  // a person cannot scroll it: the view stays where it is
+    // The view's place in the scroll view's content.
+    const Rect inWindow = view.frameInWindow();
+    const Rect scrollInWindow = scroll->frameInWindow();
+    const Point offset = scroll->contentOffset();
+    scroll->scrollRectToVisible(Rect(inWindow.minX() - scrollInWindow.minX() + offset.x,
+                                     inWindow.minY() - scrollInWindow.minY() + offset.y, inWindow.width(),
+                                     inWindow.height()),
+                                true);
+  }
+}
+
 std::string Driver::refusalFor(const View& view) {
   auto why = refusalAt(view, std::nullopt);
   return why.empty() ? why : "refused: " + why;
@@ -211,6 +258,7 @@ std::string Driver::refusalFor(const View& view) {
 
 bool Driver::tap(Control& control) {
   refusalSlot().clear();
+  scrollIntoView(control);
   if (!reach(control)) return false;
   return done(control.tap(), "the control did not take the tap");
 }
@@ -273,6 +321,8 @@ bool Driver::tapTab(TabBarController& tabs, int index) {
 
 bool Driver::selectRow(TableView& table, const IndexPath& indexPath) {
   refusalSlot().clear();
+  // A row off the screen is scrolled to first, as a person would.
+  if (scrollable(table)) table.scrollRectToVisible(table.rectForRowAtIndexPath(indexPath), true);
   auto cell = table.cellForRowAtIndexPath(indexPath);
   if (cell && cell->isDescendantOf(&table)) {
     if (!reach(*cell)) return false;
@@ -284,6 +334,8 @@ bool Driver::selectRow(TableView& table, const IndexPath& indexPath) {
 
 bool Driver::selectItem(CollectionView& collection, const IndexPath& indexPath) {
   refusalSlot().clear();
+  if (auto frame = collection.frameForItemAtIndexPath(indexPath); frame && scrollable(collection))
+    collection.scrollRectToVisible(*frame, true);
   auto cell = collection.cellForItemAtIndexPath(indexPath);
   if (cell && cell->isDescendantOf(&collection)) {
     if (!reach(*cell)) return false;
@@ -295,6 +347,7 @@ bool Driver::selectItem(CollectionView& collection, const IndexPath& indexPath) 
 
 bool Driver::type(TextField& field, const std::string& text) {
   refusalSlot().clear();
+  scrollIntoView(field);
   if (!reach(field)) return false;
   if (!field.isTappable()) return refused(nameOf(field) + " cannot be focused");
   if (!field.becomeFirstResponder()) return refused(nameOf(field) + " does not take the focus");

@@ -7,11 +7,14 @@
 // (or is an item shown by a navigation bar there), it and every ancestor are shown (not hidden,
 // alpha above 0.01) and take touches, a control is enabled, no later sibling of it or of an
 // ancestor that takes touches lies over it (a progress overlay by its interaction type), and no
-// alert or picker sheet is showing: those take every touch themselves.
+// alert or picker sheet is showing: those take every touch themselves. What lies inside a scroll
+// view a person can drag is scrolled into view first (the scroll view's offset changes).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/ui/Geometry.h"
 #include "platform/ui/IndexPath.h"
 
 namespace ui {
@@ -36,8 +39,15 @@ class Driver {
   static const std::string& lastRefusal();
   // Why a person could not touch `view` now; empty when they could.
   static std::string refusalFor(const View& view);
+  // The view lying over every spot of `view` (or of `area`, in window coordinates) so that a
+  // finger cannot reach it (an overlay, the intro pages, a blocking progress overlay); null
+  // when some spot of it is open to a touch.
+  static const View* coverOf(const View& view, const std::optional<Rect>& area = std::nullopt);
+  // Scrolls every scroll view around `view` that a person could drag, innermost first, the
+  // least needed to show it, as a person scrolls to what they mean to touch.
+  static void scrollIntoView(View& view);
 
-  // Touch down and up inside on a tappable control.
+  // Touch down and up inside on a tappable control (scrolled into view first).
   static bool tap(Control& control);
   static bool tap(const std::shared_ptr<Control>& control);
   // The first visible button below `root` whose current title is `title`, tapped.

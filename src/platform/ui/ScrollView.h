@@ -46,6 +46,9 @@ class ScrollView : public View {
 
   // A user's swipe to a page (paging) or offset: scrolls and reports the end of deceleration.
   void scrollToPage(int page);
+  // Scrolls the least needed to show `rect` (content coordinates), within the content; a rect
+  // larger than the view shows its top left. Returns whether the offset changed.
+  bool scrollRectToVisible(const Rect& rect, bool animated = false);
 
  protected:
   virtual void didChangeContentOffset() {}

@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
@@ -66,6 +67,9 @@ void appendView(std::string& out, const View& view, int indent, const ViewContro
   if (view.backgroundImage()) line += " background=" + describeImage(view.backgroundImage());
   auto d = view.describe();
   if (!d.empty()) line += " " + d;
+  // Where a scrolled view shows its content (a tap scrolls to what it touches).
+  if (auto* scroll = dynamic_cast<const ScrollView*>(&view); scroll && scroll->contentOffset() != Point{})
+    line += " offset=(" + formatNumber(scroll->contentOffset().x) + "," + formatNumber(scroll->contentOffset().y) + ")";
   out += line + "\n";
   if (view.isHidden()) return;
   for (auto& child : view.subviews()) {

@@ -9,14 +9,17 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SideMenuContainer.h"
 #include "platform/ui/StringPicker.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
@@ -102,6 +105,45 @@ std::string screenTitle(ViewController& vc) {
   return vc.title();
 }
 
+// Whether an overlay lies over every spot of the element, so that no finger reaches it.
+bool coveredByOverlay(const ViewQuery::Element& e) {
+  using Kind = ViewQuery::Kind;
+  switch (e.kind) {
+    case Kind::AlertButton:
+      return false;
+    case Kind::Back:
+      return e.navigation && e.navigation->navigationBar() && Driver::coverOf(*e.navigation->navigationBar());
+    case Kind::BarItem:
+      if (e.view) return Driver::coverOf(*e.view);
+      return e.navigation && e.navigation->navigationBar() && Driver::coverOf(*e.navigation->navigationBar());
+    case Kind::Tab:
+      return e.tabs && e.tabs->tabBar() && Driver::coverOf(*e.tabs->tabBar());
+    default:
+      return e.view && Driver::coverOf(*e.view);
+  }
+}
+
+bool within(const Rect& inner, const Rect& outer) {
+  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+         inner.maxY() <= outer.maxY();
+}
+
+// Whether the subview at `index` was put over content its parent already shows: it takes
+// touches and lies over the whole of an earlier sibling that takes them (the more overlay over
+// a page). Controllers' views and progress overlays (which have their own line) are not.
+bool coversEarlierSibling(const std::vector<std::shared_ptr<View>>& children, std::size_t index) {
+  const View& over = *children[index];
+  if (!shown(over) || !over.isUserInteractionEnabled() || over.owningController()) return false;
+  if (dynamic_cast<const ProgressHUD*>(&over)) return false;
+  for (std::size_t i = 0; i < index; ++i) {
+    const View& under = *children[i];
+    if (shown(under) && under.isUserInteractionEnabled() && !under.frame().size.isEmpty() &&
+        within(under.frame(), over.frame()))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Walks one view subtree, adding its elements and lines to the query.
@@ -123,12 +165,13 @@ class ViewQuery::Walker {
     return of(kind, nullptr, std::move(title), enabled);
   }
 
-  // Numbers the element and adds it; returns "#N".
+  // Adds the element, numbered unless an overlay covers it; returns "#N", or "-" for a covered one.
   std::string add(Element element) {
-    element.number = static_cast<int>(q_.elements_.size()) + 1;
     element.layer = layer_;
+    const bool covered = layer_ != Layer::Alert && coveredByOverlay(element);
+    element.number = covered ? 0 : ++q_.numbered_;
     q_.elements_.push_back(std::move(element));
-    return "#" + std::to_string(q_.elements_.back().number);
+    return covered ? "-" : "#" + std::to_string(q_.elements_.back().number);
   }
   void line(std::string text) { q_.lines_.push_back("  " + std::move(text)); }
 
@@ -209,7 +252,27 @@ class ViewQuery::Walker {
     } else if (auto label = std::dynamic_pointer_cast<Label>(view)) {
       if (!inCell && !label->text().empty()) line("label" + nameOf(*label) + " " + quote(label->text()));
     } else {
-      for (const auto& child : view->subviews()) walk(child, inCell);
+      if (q_.links_) links(view);
+      const auto& children = view->subviews();
+      for (std::size_t i = 0; i < children.size(); ++i) {
+        if (layer_ == Layer::Screen && coversEarlierSibling(children, i)) {
+          // Put over the content: a layer of its own, in front of the screen.
+          Walker over(q_, Layer::Overlay);
+          q_.overlay(over, children[i]);
+        } else {
+          walk(children[i], inCell);
+        }
+      }
+    }
+  }
+
+  // The links the view shows (a web view's page).
+  void links(const std::shared_ptr<View>& view) {
+    for (auto& link : q_.links_(*view)) {
+      auto e = of(Kind::Link, view, link.text);
+      e.target = link.target;
+      e.follow = std::move(link.follow);
+      line(add(std::move(e)) + " link " + quote(link.text) + " -> " + link.target);
     }
   }
 
@@ -363,7 +426,9 @@ bool isOverlay(ViewController& container, const View& child) {
 
 }  // namespace
 
-ViewQuery::ViewQuery(const std::shared_ptr<Window>& window) { collect(window); }
+ViewQuery::ViewQuery(const std::shared_ptr<Window>& window, LinkReader links) : links_(std::move(links)) {
+  collect(window);
+}
 
 void ViewQuery::overlay(Walker& walker, const std::shared_ptr<View>& view) {
   if (!dynamic_cast<ProgressHUD*>(view.get())) {
@@ -462,8 +527,52 @@ void ViewQuery::collect(const std::shared_ptr<Window>& window) {
 }
 
 const ViewQuery::Element* ViewQuery::byNumber(int number) const {
-  if (number < 1 || number > static_cast<int>(elements_.size())) return nullptr;
-  return &elements_[static_cast<std::size_t>(number - 1)];
+  if (number < 1) return nullptr;
+  for (const auto& e : elements_)
+    if (e.number == number) return &e;
+  return nullptr;
+}
+
+namespace {
+
+// The lists (tables) a person sees under `view`.
+void shownLists(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<TableView>>& lists, int depth = 0) {
+  if (!view || !shown(*view) || depth > 64) return;
+  if (auto table = std::dynamic_pointer_cast<TableView>(view)) lists.push_back(table);
+  for (const auto& child : view->subviews()) shownLists(child, lists, depth + 1);
+}
+
+bool isNumber(const std::string& text) {
+  return text.size() > 1 && text[0] == '#' && text.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
+}  // namespace
+
+bool ViewQuery::scrollToFind(const std::shared_ptr<Window>& window, const std::string& text,
+                             const std::function<bool(const Element&)>& accept, const LinkReader& links) {
+  // A list holds far fewer screens than this; a bound all the same.
+  constexpr int kMaxScreens = 10000;
+  ViewQuery query(window, links);
+  if (query.find(text, accept)) return true;
+  if (isNumber(text) || !query.topController() || !query.topController()->isViewLoaded()) return false;
+  std::vector<std::shared_ptr<TableView>> lists;
+  shownLists(query.topController()->view(), lists);
+  for (const auto& table : lists) {
+    if (!table->isScrollEnabled() || table->isPagingEnabled() || !Driver::refusalFor(*table).empty()) continue;
+    const double screen = table->frame().height();
+    const double last = table->contentSize().height + table->contentInset().bottom - screen;
+    if (screen <= 0 || last <= 0) continue;
+    const Point start = table->contentOffset();
+    // A swipe moves most of a screen, keeping a few rows of the last one in sight.
+    for (int step = 0; step < kMaxScreens; ++step) {
+      const double y = std::min(last, step * screen * 0.75);
+      table->setContentOffset(Point{start.x, y}, true);
+      if (ViewQuery(window, links).find(text, accept)) return true;
+      if (y >= last) break;
+    }
+    table->setContentOffset(start, true);
+  }
+  return false;
 }
 
 const ViewQuery::Element* ViewQuery::find(const std::string& text,
@@ -519,6 +628,8 @@ const char* ViewQuery::kindName(Kind kind) {
       return "item";
     case Kind::AlertButton:
       return "alert button";
+    case Kind::Link:
+      return "link";
   }
   return "element";
 }
@@ -527,7 +638,7 @@ std::string ViewQuery::label(const Element& element) {
   if (!element.title.empty() && !element.name.empty()) return quote(element.title) + " (" + element.name + ")";
   if (!element.title.empty()) return quote(element.title);
   if (!element.name.empty()) return element.name;
-  return "#" + std::to_string(element.number);
+  return element.number > 0 ? "#" + std::to_string(element.number) : std::string("(covered)");
 }
 
 std::string ViewQuery::labels(const std::function<bool(const Element&)>& accept, std::size_t limit) const {
@@ -552,6 +663,7 @@ bool drivenThroughDriver(const ViewQuery::Element& e) {
     case Kind::Switch:
     case Kind::Segment:
     case Kind::SearchField:
+    case Kind::Link:
       return false;
     case Kind::Field:
       return std::dynamic_pointer_cast<TextField>(e.view) != nullptr;
@@ -603,6 +715,11 @@ bool ViewQuery::tap(const Element& element) {
       return element.collection && Driver::selectItem(*element.collection, element.path);
     case Kind::AlertButton:
       return Driver::pressAlertButton(element.index);
+    case Kind::Link:
+      // The page follows it; what the page then does (load, refuse, act natively) is its own.
+      if (!reachable(element.view) || !element.follow) return false;
+      element.follow();
+      return true;
   }
   return false;
 }

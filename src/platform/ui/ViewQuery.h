@@ -1,8 +1,9 @@
 #pragma once
 // What a person sees on a window now: the top screen (the front-most presented or pushed
-// controller) with its navigation bar and the tab bar under it, the overlays on the window,
-// the string picker and the front alert. Lists every element a finger could touch, numbered
-// from 1 in the order describe() prints them, finds elements by title, placeholder or view
+// controller) with its navigation bar and the tab bar under it, the overlays on the window and
+// over the screen's content, the string picker and the front alert. Lists every element a
+// finger could touch, numbered from 1 in the order describe() prints them (an element an
+// overlay covers is listed without a number), finds elements by title, placeholder or view
 // name (front layers first), and touches them through the Driver.
 #include <functional>
 #include <memory>
@@ -38,12 +39,13 @@ class ViewQuery {
     Row,          // a table row
     Item,         // a collection item
     AlertButton,  // a button of the front alert
+    Link,         // a link of a page a view shows
   };
   // Layers, back to front; look-ups search the front ones first.
   enum class Layer { Screen = 0, Overlay = 1, Alert = 2 };
 
   struct Element {
-    int number = 0;  // as tree prints it: #1, #2, ...
+    int number = 0;  // as tree prints it: #1, #2, ...; 0 for an element an overlay covers
     Kind kind = Kind::Control;
     Layer layer = Layer::Screen;
     std::string title;  // the title, a field's placeholder, a row's text
@@ -58,9 +60,20 @@ class ViewQuery {
     std::shared_ptr<CollectionView> collection;
     IndexPath path;
     int index = 0;  // tab, segment or alert button index
+    std::string target;           // where a link leads, as shown
+    std::function<void()> follow;  // follows a link
   };
 
-  explicit ViewQuery(const std::shared_ptr<Window>& window);
+  // A link a view shows (a web view, its page's links) and how a person's tap follows it.
+  struct PageLink {
+    std::string text;
+    std::string target;  // as shown (secrets masked)
+    std::function<void()> follow;
+  };
+  // The links a view shows; empty for views that show none.
+  using LinkReader = std::function<std::vector<PageLink>(View& view)>;
+
+  explicit ViewQuery(const std::shared_ptr<Window>& window, LinkReader links = {});
 
   // The controller whose screen is in front (empty without a window or root).
   const std::shared_ptr<ViewController>& topController() const { return top_; }
@@ -68,6 +81,11 @@ class ViewQuery {
 
   // The element numbered `number`, or null.
   const Element* byNumber(int number) const;
+  // Scrolls the lists of the top screen that a person could drag, a screenful at a time from
+  // the top, until the element `text` (as find() takes it) shows; true when it does, the lists
+  // left where it showed. False with every list back where it was.
+  static bool scrollToFind(const std::shared_ptr<Window>& window, const std::string& text,
+                           const std::function<bool(const Element&)>& accept = {}, const LinkReader& links = {});
   // The front-most element whose title or name is `text` ("#N" is a number, "#name" a name),
   // among those `accept` takes (all when empty); null when there is none.
   const Element* find(const std::string& text, const std::function<bool(const Element&)>& accept = {}) const;
@@ -110,8 +128,10 @@ class ViewQuery {
   // An overlay's heading line (progress overlays have their own line), then its elements.
   void overlay(Walker& walker, const std::shared_ptr<View>& view);
 
+  LinkReader links_;
   std::shared_ptr<ViewController> top_;
   std::vector<Element> elements_;
+  int numbered_ = 0;
   std::vector<std::string> lines_;
 };
 

@@ -292,3 +292,89 @@ std::string title(const std::string& html) {
 }
 
 }  // namespace web::html
+
+namespace web::html {
+
+namespace {
+
+// The first `limit` bytes of a UTF-8 text, not cutting a character in two.
+std::string cutUtf8(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// White space runs as one blank, none at the ends.
+std::string collapsed(const std::string& text) {
+  std::string out;
+  bool pendingSpace = false;
+  for (char c : text) {
+    if (isSpace(c)) {
+      pendingSpace = !out.empty();
+      continue;
+    }
+    if (pendingSpace) out += ' ';
+    pendingSpace = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Link> links(const std::string& html) {
+  // Raw text kept per link before decoding: enough for kMaxLinkText characters of references.
+  constexpr std::size_t kRawTextLimit = kMaxLinkText * 8;
+  std::vector<Link> out;
+  std::optional<Link> open;  // the link whose text is being read
+  std::string raw;
+  std::string fallback;  // the open link's title attribute
+  // Collapsed, cut short, and trimmed again where the cut left a blank.
+  auto shown = [](const std::string& text) { return std::string(trimmed(cutUtf8(collapsed(text), kMaxLinkText))); };
+  auto close = [&] {
+    if (!open) return;
+    open->text = shown(decodeEntities(raw));
+    if (open->text.empty()) open->text = shown(fallback);
+    out.push_back(std::move(*open));
+    open.reset();
+  };
+  auto keepText = [&](std::size_t from, std::size_t to) {
+    if (!open || raw.size() >= kRawTextLimit || to <= from) return;
+    raw.append(html, from, std::min(to - from, kRawTextLimit - raw.size()));
+  };
+  std::size_t pos = 0;
+  while (out.size() < kMaxLinks && pos < html.size()) {
+    const std::size_t lt = html.find('<', pos);
+    keepText(pos, lt == std::string::npos ? html.size() : lt);
+    if (lt == std::string::npos) break;
+    std::optional<Tag> tag = readTag(html, lt);
+    if (!tag) {
+      keepText(lt, lt + 1);
+      pos = lt + 1;
+      continue;
+    }
+    pos = std::max(tag->end, lt + 1);
+    if (tag->name.empty()) continue;  // a comment or declaration
+    if (tag->name == "a") {
+      // A new link ends the open one, as "</a>" does.
+      close();
+      if (tag->closing) continue;
+      const auto* href = tag->attribute("href");
+      if (!href || !*href) continue;
+      std::string target(trimmed(**href));
+      if (target.empty() || target.size() > kMaxLinkTarget) continue;
+      open = Link{{}, std::move(target)};
+      raw.clear();
+      const auto* title = tag->attribute("title");
+      fallback = title && *title ? cutUtf8(**title, kRawTextLimit) : std::string();
+    } else if (!tag->closing && (tag->name == "script" || isRawTextElement(tag->name))) {
+      pos = rawTextEnd(html, pos, tag->name).second;
+    }
+  }
+  close();
+  if (out.size() > kMaxLinks) out.resize(kMaxLinks);
+  return out;
+}
+
+}  // namespace web::html

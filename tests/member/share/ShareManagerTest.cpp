@@ -9,9 +9,13 @@
 #include "foundation/Config.h"
 #include "foundation/ShareHandling.h"
 #include "member/share/ShareManager.h"
+#include "member/share/ShareSheetView.h"
 #include "platform/services/QQClient.h"
 #include "platform/services/ShareClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "shell/bridge/ScreenRegistry.h"
 #include "shell/conveniences/ShellTestFixture.h"
 
@@ -115,6 +119,36 @@ TEST_F(ShareManagerTest, TheSheetThroughTheShellShowsTextImageAndPlatformsOverTh
   EXPECT_EQ(services::ShareClient::shared().sheets().size(), 2u);
   services::ShareClient::shared().dismissSheet();
   EXPECT_FALSE(services::ShareClient::shared().showingSheet());
+}
+
+TEST_F(ShareManagerTest, TheSheetCoversTheKeyWindowAndTakesEveryTouchUntilClosed) {
+  ShareManager::registerWithShell();
+  auto page = std::make_shared<ui::ViewController>();
+  auto back = ui::Button::create(ui::Button::Type::System, ui::Rect(0, 20, 60, 44));
+  back->setName("backButton");
+  int taps = 0;
+  back->addTarget(ui::ControlEventTouchUpInside, [&taps](ui::Control&) { ++taps; });
+  page->view()->addSubview(back);
+  auto window = ui::Window::create();
+  window->setRootViewController(page);
+  window->makeKeyAndVisible();
+  auto sheets = [&] {
+    int n = 0;
+    for (const auto& v : window->subviews()) n += dynamic_cast<member::ShareSheetView*>(v.get()) != nullptr;
+    return n;
+  };
+
+  ShareManager::presentInController(*page, "好产品", nullptr);
+  ShareManager::presentInController(*page, "又一次", nullptr);
+  EXPECT_EQ(sheets(), 1);
+  EXPECT_FALSE(ui::Driver::tap(*back));
+  EXPECT_EQ(ui::Driver::lastRefusal(), "refused: #backButton is covered by a ShareSheet #shareSheet");
+  EXPECT_EQ(taps, 0);
+
+  services::ShareClient::shared().dismissSheet();
+  EXPECT_EQ(sheets(), 0);
+  EXPECT_TRUE(ui::Driver::tap(*back)) << ui::Driver::lastRefusal();
+  EXPECT_EQ(taps, 1);
 }
 
 TEST_F(ShareManagerTest, OpenedURLsAnswerWhatTheShareClientAnswers) {
