@@ -102,7 +102,7 @@ TEST(LogTest, RedactQueryCopesWithAHugeSecretValue) {
   EXPECT_EQ(masked, "http://h/p?a=1&token=***&b=2");
 }
 
-TEST(LogTest, RedactEncodedFindsEveryEscapedForm) {
+TEST(LogTest, OutsideTextMasksSecretsInEveryEscapedForm) {
   struct Case { const char* text; std::vector<std::string> secrets; const char* expected; };
   const Case cases[] = {
       {"as is: pa/ss!", {"pa/ss!"}, "as is: ***"},
@@ -118,8 +118,37 @@ TEST(LogTest, RedactEncodedFindsEveryEscapedForm) {
       {"raw a+b stays", {"a+b"}, "raw *** stays"},
       {"two: s1 and s1s2", {"s1", "s1s2"}, "two: *** and ***"},
       {"nothing here", {"absent", ""}, "nothing here"},
+      {"<i>&#112;&#x61;&#X2f;ss&#33;</i>", {"pa/ss!"}, "<i>***</i>"},
+      {"&#112&#x61/ss! x", {"pa/ss!"}, "*** x"},
+      {"&#00000112;a/ss!", {"pa/ss!"}, "***"},
+      {"a &lt;b&GT; &amp;c&quot;&apos; d", {"<b> &c\"'"}, "a *** d"},
+      {"&nbsp;x", {"\xC2\xA0x"}, "***"},
+      {"&#x1F600; x", {"\xF0\x9F\x98\x80 x"}, "***"},
+      {"&#xZZ; &#; &bogus; stay", {"q"}, "&#xZZ; &#; &bogus; stay"},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::log::redactEncoded(c.text, c.secrets), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(base::log::outsideText(c.text, c.secrets), c.expected) << c.text;
+}
+
+// The value of a secret-named key is masked whether or not the text parses, and in any of
+// the notations an answer uses.
+TEST(LogTest, OutsideTextMasksSecretNamedKeysInTextThatDoesNotParse) {
+  struct Case { const char* text; const char* expected; };
+  const Case cases[] = {
+      {R"({"msg":{"session_id":"s-1","name":"a")", R"({"msg":{"session_id":"***","name":"a")"},
+      {R"({"msg":{"session_id" : "s-1)", R"({"msg":{"session_id" : "***)"},
+      {R"({"Session_ID":"s\"1", "b":2})", R"({"Session_ID":"***", "b":2})"},
+      {R"({"\u0073ession_id":"s-1"})", R"({"\u0073ession_id":"***"})"},
+      {R"({"token":12345,"x":1})", R"({"token":***,"x":1})"},
+      {R"({"password":{"a":"p-1","b":["}"]},"x":1})", R"({"password":***,"x":1})"},
+      {R"({"access_token": ["t-1", "t-2")", R"({"access_token": ***)"},
+      {"a=1&pwd=p-1&b=2", "a=1&pwd=***&b=2"},
+      {"session%5Fid=s-1&b=2", "session%5Fid=***&b=2"},
+      {"<p>session_id=s-1&amp;x=1</p>", "<p>session_id=***&amp;x=1</p>"},
+      {"passWorld='p-1' next", "passWorld='***' next"},
+      {"the password is wrong; session_idx=1, my_token=2", "the password is wrong; session_idx=1, my_token=2"},
+      {"pwd=", "pwd="},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::log::outsideText(c.text), c.expected) << c.text;
 }
 
 }  // namespace
