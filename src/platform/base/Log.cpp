@@ -448,8 +448,68 @@ std::string masked(std::string_view text, const Spans& hidden) {
 
 }  // namespace
 
+namespace {
+
+void appendHexEscape(std::string& out, unsigned char byte) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
+}
+
+// One line of text: control characters (C0, DEL, C1) and bytes that start no UTF-8
+// character written as escapes, so that a text from outside can neither end the log line
+// nor drive the terminal.
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == '\r' || c == '\t') {
+      out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      appendHexEscape(out, c);
+      ++i;
+      continue;
+    }
+    const std::size_t length = c < 0x80 ? 1 : utf8::sequenceAt(text, i);
+    if (length == 0) {
+      appendHexEscape(out, c);
+      ++i;
+    } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      appendHexEscape(out, c);
+      appendHexEscape(out, static_cast<unsigned char>(text[i + 1]));
+      i += 2;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string outsideText(std::string_view text, const std::vector<std::string>& secrets) {
-  return masked(text, secretSpans(text, secrets));
+  std::size_t longest = 0;
+  for (const auto& secret : secrets) longest = std::max(longest, secret.size());
+  // Only what is shown is searched, and enough beyond it that a secret that starts in the
+  // shown part is found whole in its longest escaped form: the cost stays bounded however
+  // long the answer.
+  const std::string_view searched =
+      text.substr(0, std::min(text.size(), kOutsideTextLimit + (longest + 1) * kMaxEscapedByte));
+  std::size_t shown = std::min(text.size(), kOutsideTextLimit);
+  // Not in the middle of a character.
+  for (int back = 0; back < 3 && shown < text.size() && shown > 0 &&
+                     (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80;
+       ++back)
+    --shown;
+  std::string out = escaped(masked(text.substr(0, shown), secretSpans(searched, secrets)));
+  if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes in all)";
+  return out;
 }
 
 std::vector<std::string> secretValues(const nlohmann::json& root) {

@@ -1,5 +1,6 @@
 #pragma once
 // The console log (spdlog, foreground colours per level) and a capture that tests read.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,9 @@
 namespace base::log {
 
 enum class Level { verbose, debug, info, warn, error };
+
+// The most of one text from outside that the log shows.
+constexpr std::size_t kOutsideTextLimit = 4096;
 
 // The process's console logger ("portal"), created on first use.
 spdlog::logger& logger();
@@ -59,7 +63,9 @@ std::string redact(std::string text, const std::vector<std::string>& secrets);
 // escaped inside JSON text (\/, \uXXXX in any mix, the short escapes) or as HTML character
 // references (decimal, hexadecimal, named); and the value of every secret-named key (session
 // ids, tokens, passwords) masked too, also where the text does not parse. One function for
-// every such text, so that no path masks by value only or by key name only.
+// every such text, so that no path masks by value only or by key name only. The text is cut
+// after kOutsideTextLimit bytes with a note of its full length, and comes out as one line:
+// control characters and bytes that are no UTF-8 are written as escapes ("\n", "\x00").
 std::string outsideText(std::string_view text, const std::vector<std::string>& secrets = {});
 // The text values of secret-named keys anywhere in a JSON value, to be masked where they
 // show again elsewhere in a text. Walked without recursion.

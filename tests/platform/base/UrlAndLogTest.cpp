@@ -151,4 +151,38 @@ TEST(LogTest, OutsideTextMasksSecretNamedKeysInTextThatDoesNotParse) {
   for (const auto& c : cases) EXPECT_EQ(base::log::outsideText(c.text), c.expected) << c.text;
 }
 
+// Outside text comes out as one bounded line: cut after the limit with its full length noted,
+// control characters and stray bytes escaped, characters whole, and a secret that straddles
+// the cut masked, not half shown.
+TEST(LogTest, OutsideTextIsCutAndEscapedOnOneLine) {
+  const std::size_t limit = base::log::kOutsideTextLimit;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> secrets;
+    std::string expected;
+  };
+  const std::string as(limit - 3, 'a');
+  const Case cases[] = {
+      {"controls", std::string("a\0b\n[x] c\r\td\x7F\x1B[0m", 17), {}, "a\\x00b\\n[x] c\\r\\td\\x7F\\x1B[0m"},
+      {"stray bytes, C1 controls, characters", "\xFF\xC0\xAF 中\xC2\x9B\xC2\xA0", {}, "\\xFF\\xC0\\xAF 中\\xC2\\x9B\xC2\xA0"},
+      {"short text is whole", std::string(limit, 'b'), {}, std::string(limit, 'b')},
+      {"long text is cut", std::string(limit + 1, 'b'), {}, std::string(limit, 'b') + "... (" + std::to_string(limit + 1) + " bytes in all)"},
+      {"a character is not split", std::string(limit - 2, 'a') + "中中", {},
+       std::string(limit - 2, 'a') + "... (" + std::to_string(limit + 4) + " bytes in all)"},
+      {"a secret across the cut", as + "secret12 and more", {"secret12"}, as + "***... (" + std::to_string(limit + 14) + " bytes in all)"},
+      {"an escaped secret across the cut", as + "&#115;&#101;&#99;&#114;&#101;&#116;12", {"secret12"},
+       as + "***... (" + std::to_string(limit + 34) + " bytes in all)"},
+      {"a keyed value across the cut", std::string(limit - 16, 'a') + "\"session_id\":\"s-1234567\"", {},
+       std::string(limit - 16, 'a') + "\"session_id\":\"***... (" + std::to_string(limit + 8) + " bytes in all)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::log::outsideText(c.text, c.secrets), c.expected) << c.what;
+
+  const std::string huge(7 * 1024 * 1024, '\n');
+  std::string expected;
+  for (std::size_t k = 0; k < limit; ++k) expected += "\\n";
+  expected += "... (" + std::to_string(huge.size()) + " bytes in all)";
+  EXPECT_EQ(base::log::outsideText(huge, {"secret12"}), expected);
+}
+
 }  // namespace
