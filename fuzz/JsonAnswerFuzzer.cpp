@@ -1,11 +1,12 @@
 // The four answer rules: the first bytes choose the status and the content type, the rest
 // is the body. A success never comes from a status outside 200-299, and every object
-// produced can be written back out.
+// produced is written back out as text that reads again as the same value.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/base/JsonText.h"
 
 namespace {
 const char* const kTypes[] = {"text/html",
@@ -29,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto result = net::JsonResponseSerializer({"text/html", "application/json"}).responseObject(response);
   if (!result.error) {
     fuzzing::require(response.status >= 200 && response.status <= 299, "success only for 2xx");
-    std::string text = fuzzing::dumpSafely(result.object);
-    fuzzing::require(!text.empty(), "a result writes out");
+    const std::string text = fuzzing::dumpSafely(result.object);
+    const auto again = base::json_text::parse(text);
+    fuzzing::require(again.has_value(), "a result writes out as JSON that reads again");
+    fuzzing::require(*again == result.object, "a result survives being written and read");
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The payment service's unified-order answer: reading never crashes; the signature the
-// client recomputes is 32 upper-case hex digits and ignores the answer's own "sign"; and an
-// answer written back out by the request builder reads back to the same values.
+// client recomputes covers every signed field and the merchant key (changing any of them
+// changes it) and leaves out the answer's own "sign"; and an answer written back out by the
+// request builder reads back to the same values.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   member::payRequsestHandler handler;
   handler.setKey("fuzz-merchant-key");
   const std::string sign = handler.createMd5Sign(answer);
-  fuzzing::require(sign.size() == 32, "the signature is an MD5 digest");
-  for (char c : sign) fuzzing::require(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'), "upper-case hex");
   auto withOtherSign = answer;
-  withOtherSign["sign"] = "0";
+  withOtherSign["sign"] = withOtherSign["sign"] + "0";
   fuzzing::require(handler.createMd5Sign(withOtherSign) == sign, "the answer's own sign is not signed");
+  // A changed value makes a signed text of another length, so (short of an MD5 collision) another
+  // signature. A few fields suffice: each costs a digest.
+  std::size_t checked = 0;
+  for (const auto& [key, value] : answer) {
+    if (key == "sign" || key == "key") continue;
+    if (++checked > 8) break;
+    auto changed = answer;
+    changed[key] = value + "0";
+    fuzzing::require(handler.createMd5Sign(changed) != sign, "every other field is signed");
+  }
+  member::payRequsestHandler otherKey;
+  otherKey.setKey("fuzz-merchant-key2");
+  fuzzing::require(otherKey.createMd5Sign(answer) != sign, "the merchant key is signed");
 
   answer.erase("sign");
   member::XMLHelper again;

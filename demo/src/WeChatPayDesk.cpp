@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "platform/crypto/Crypto.h"
+#include "platform/crypto/Rsa.h"
 
 namespace demo {
 namespace {
@@ -110,7 +111,9 @@ WeChatPayDesk::Outcome WeChatPayDesk::unifiedOrder(const std::string& body) cons
     return outcome;
   }
   std::string key = merchant->description.value("wxpayapikey", std::string());
-  if (key.empty() || (*fields)["sign"] != sign(*fields, key)) {
+  // Compared in constant time, as the client compares the answer's signature: the time a
+  // refusal takes tells nothing of how much of a guessed signature was right.
+  if (key.empty() || !crypto::constantTimeEquals((*fields)["sign"], sign(*fields, key))) {
     outcome.answer = toXml(refusal("签名错误"));
     return outcome;
   }

@@ -23,26 +23,8 @@ std::string route(const char* action) { return std::string(kMemberRoute) + actio
 
 enum class SessionEffect { none, setOnSuccess, clearOnSuccess };
 
-// Every "session_id" text inside a JSON answer, so that a refused answer that still carries
-// a session (a wrong content type, say) does not put it in the log. Walked without recursion.
-void collectSessionIds(const nlohmann::json& root, std::vector<std::string>& out) {
-  std::vector<const nlohmann::json*> pending{&root};
-  while (!pending.empty()) {
-    const nlohmann::json* value = pending.back();
-    pending.pop_back();
-    if (value->is_object()) {
-      for (auto it = value->begin(); it != value->end(); ++it) {
-        if (it.key() == "session_id" && it->is_string()) out.push_back(it->get<std::string>());
-        pending.push_back(&*it);
-      }
-    } else if (value->is_array()) {
-      for (const auto& item : *value) pending.push_back(&item);
-    }
-  }
-}
-
-// The failed answer's body for the console, with the secrets of the request taken out in
-// every form they may take in it (as sent, percent-escaped, escaped inside JSON text).
+// The failed answer's body for the console, with the secrets of the request and every
+// session id of the answer taken out in every form they may take in it.
 void logFailedAnswer(const net::Error& error, const std::vector<std::string>& secrets) {
   if (!error.response) {
     // Nothing arrived (no connection, a time-out): there is no body to show.
@@ -54,11 +36,12 @@ void logFailedAnswer(const net::Error& error, const std::vector<std::string>& se
     base::log::info("(null)");
     return;
   }
-  std::vector<std::string> hidden;
-  for (const auto& secret : secrets)
-    if (!secret.empty()) hidden.push_back(secret);
-  if (auto body = base::json_text::parse(*text)) collectSessionIds(*body, hidden);
-  base::log::info("{}", base::log::redactEncoded(*text, hidden));
+  std::vector<std::string> hidden = secrets;
+  if (auto body = base::json_text::parse(*text)) {
+    auto found = base::log::secretValues(*body);
+    hidden.insert(hidden.end(), found.begin(), found.end());
+  }
+  base::log::info("{}", base::log::outsideText(*text, hidden));
 }
 
 void send(const std::string& url, nlohmann::json parameters, SessionEffect effect, bool logFailure,

@@ -1,10 +1,12 @@
 #include "member/common/MemberForm.h"
 
 #include "foundation/AppDelegate.h"
+#include "foundation/UserController.h"
 #include "foundation/models/AppInfoModel.h"
 #include "foundation/models/ColorHelpers.h"
 #include "foundation/models/ResourceModel.h"
 #include "foundation/models/ResponseModel.h"
+#include "foundation/models/UserModel.h"
 #include "platform/base/Log.h"
 #include "platform/store/KeyValueConnection.h"
 #include "platform/store/KeyValueStore.h"
@@ -18,26 +20,6 @@
 namespace member::member_form {
 
 namespace {
-
-bool isSecretKey(const std::string& key) {
-  return key == "session_id" || key == "password" || key == "passWorld" || key == "npassword" ||
-         key == "access_token" || key == "accessToken";
-}
-
-void maskSecrets(nlohmann::json& value, int depth) {
-  if (depth > 32) return;
-  if (value.is_object()) {
-    for (auto& [key, item] : value.items()) {
-      if (isSecretKey(key) && !item.is_null()) {
-        item = "***";
-      } else {
-        maskSecrets(item, depth + 1);
-      }
-    }
-  } else if (value.is_array()) {
-    for (auto& item : value) maskSecrets(item, depth + 1);
-  }
-}
 
 std::optional<std::string> urlText(const json::Value& url) {
   auto text = url.text();
@@ -114,10 +96,16 @@ void toastMessage(ui::ViewController& controller, const std::shared_ptr<foundati
   if (!text.empty()) shell::hud::toastWithText(controller, text);
 }
 
-std::string forLog(const nlohmann::json& msg) {
-  nlohmann::json copy = msg;
-  maskSecrets(copy, 0);
-  return copy.is_string() ? copy.get<std::string>() : copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string forLog(const nlohmann::json& msg, const std::vector<std::string>& secrets) {
+  std::vector<std::string> hidden = secrets;
+  const auto found = base::log::secretValues(msg);
+  hidden.insert(hidden.end(), found.begin(), found.end());
+  if (const auto& member = foundation::UserController::sharedUserController().userModel()) {
+    if (auto session = member->sessionId().text()) hidden.push_back(*session);
+  }
+  const std::string text =
+      msg.is_string() ? msg.get<std::string>() : msg.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return base::log::outsideText(text, hidden);
 }
 
 std::string mask(const std::string& secret) { return secret.empty() ? std::string() : std::string("***"); }

@@ -4,6 +4,7 @@
 // backend's messages as toasts, and console lines that leave secrets out.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -53,8 +54,9 @@ std::size_t length(const std::string& text);
 // empty message.
 void toastMessage(ui::ViewController& controller, const std::shared_ptr<foundation::ResponseModel>& response);
 
-// A message for the console with every "session_id" (and any password field) masked.
-std::string forLog(const nlohmann::json& msg);
+// A message from the backend for the console: `secrets` (the typed password, say), the
+// session ids and every secret-named field masked in every form the text can carry them.
+std::string forLog(const nlohmann::json& msg, const std::vector<std::string>& secrets = {});
 // "***" for a non-empty secret, "" for an empty one.
 std::string mask(const std::string& secret);
 

@@ -221,11 +221,11 @@ void UserLoginViewController::loginWithPlatform(const std::string& platform) {
 void UserLoginViewController::finishLogin(const std::shared_ptr<foundation::ResponseModel>& response,
                                           const std::optional<net::Error>& error) {
   if (error) {
-    base::log::info("login failed: {}", error->description());
+    base::log::info("login failed: {}", form::forLog(error->description(), {pwdTextfield_->text()}));
     return;
   }
   if (!response || !response->isSuccess()) {
-    if (response) base::log::info("login refused: {}", form::forLog(response->msg().raw()));
+    if (response) base::log::info("login refused: {}", form::forLog(response->msg().raw(), {pwdTextfield_->text()}));
     form::toastMessage(*this, response);
     return;
   }
@@ -238,7 +238,7 @@ void UserLoginViewController::finishLogin(const std::shared_ptr<foundation::Resp
       base::log::warn("the login is not remembered: the local store is not open");
     }
   }
-  base::log::info("{}", form::forLog(msg));
+  base::log::info("{}", form::forLog(msg, {pwdTextfield_->text()}));
   if (finished) finished(msg);
 }
 

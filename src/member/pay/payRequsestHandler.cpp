@@ -8,6 +8,7 @@
 #include "foundation/BuildSettings.h"
 #include "member/pay/WXUtil.h"
 #include "member/pay/XMLHelper.h"
+#include "platform/base/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/crypto/Rsa.h"
 
@@ -101,6 +102,10 @@ std::string payRequsestHandler::getDebugifo() {
   return copy;
 }
 
+std::string payRequsestHandler::forDebug(const std::string& text) const {
+  return base::log::outsideText(text, {spkey_});
+}
+
 std::string payRequsestHandler::createMd5Sign(const Params& dict) {
   std::vector<std::string> keys;
   keys.reserve(dict.size());
@@ -113,7 +118,7 @@ std::string payRequsestHandler::createMd5Sign(const Params& dict) {
     contentString += key + "=" + value + "&";
   }
   const std::string md5Sign = WXUtil::md5(contentString + "key=" + spkey_);
-  debugInfo_ += "MD5签名字符串：\n" + contentString + "key=" + kMaskedKey + "\n\n";
+  debugInfo_ += "MD5签名字符串：\n" + forDebug(contentString) + "key=" + kMaskedKey + "\n\n";
   return md5Sign;
 }
 
@@ -128,9 +133,9 @@ std::string payRequsestHandler::genPackage(const Params& packageParams) {
 std::optional<std::string> payRequsestHandler::sendPrepay(const Params& prepayParams) {
   const std::string send = genPackage(prepayParams);
   debugInfo_ += "API链接:" + payUrl_ + "\n";
-  debugInfo_ += "发送的xml:" + send + "\n";
+  debugInfo_ += "发送的xml:" + forDebug(send) + "\n";
   const std::string res = WXUtil::httpSend(payUrl_, "POST", send).value_or(std::string());
-  debugInfo_ += "服务器返回：\n" + res + "\n\n";
+  debugInfo_ += "服务器返回：\n" + forDebug(res) + "\n\n";
 
   XMLHelper xml;
   xml.startParse(res);
@@ -144,7 +149,7 @@ std::optional<std::string> payRequsestHandler::sendPrepay(const Params& prepayPa
   const std::string sendSign = valueOf(resParams, "sign");
   if (!crypto::constantTimeEquals(sign, sendSign)) {
     last_errcode_ = 1;
-    debugInfo_ += "gen_sign=" + sign + "\n   _sign=" + sendSign + "\n";
+    debugInfo_ += "gen_sign=" + sign + "\n   _sign=" + forDebug(sendSign) + "\n";
     debugInfo_ += "服务器返回签名验证错误！！！\n";
     return std::nullopt;
   }

@@ -43,6 +43,10 @@ class payRequsestHandler {
   static std::string timestamp();
 
  private:
+  // Outside text (the answer, its values, the page's order) as the debug text shows it:
+  // bounded, one line, the merchant key and other secrets masked.
+  std::string forDebug(const std::string& text) const;
+
   std::string payUrl_;
   std::string debugInfo_;
   std::string appid_;

@@ -141,9 +141,11 @@ std::optional<nlohmann::json> parse(std::string_view text, std::string* error, s
   try {
     return Json::parse(text);
   } catch (const Json::exception& e) {
-    // The library quotes the token it failed on, which can be most of the text.
+    // The library quotes the token it failed on, which can be most of the text and can be a
+    // secret (a session id cut off in the middle): the error tells where and why, not what.
     constexpr std::size_t kLongest = 200;
     std::string what = e.what();
+    if (auto quoted = what.find("; last read: "); quoted != std::string::npos) what.erase(quoted);
     if (what.size() > kLongest) what = utf8::repaired(what.substr(0, kLongest)) + "...";
     if (error) *error = std::move(what);
     return std::nullopt;

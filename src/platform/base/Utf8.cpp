@@ -4,9 +4,6 @@
 
 namespace base::utf8 {
 
-namespace {
-
-// The length of the valid sequence at `i`, or 0 when the byte there starts none.
 std::size_t sequenceAt(std::string_view s, std::size_t i) {
   const auto c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) return 1;
@@ -36,8 +33,6 @@ std::size_t sequenceAt(std::string_view s, std::size_t i) {
     return 0;
   return len;
 }
-
-}  // namespace
 
 bool isValid(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {

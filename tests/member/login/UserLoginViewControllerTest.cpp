@@ -175,6 +175,74 @@ TEST_F(LoginTest, NoPasswordOrSessionIdReachesTheLog) {
   EXPECT_EQ(log.find("wrong-password"), std::string::npos);
 }
 
+// A backend that echoes the typed password in its refusal, in whatever form its pages and
+// messages carry text: none of it reaches the log.
+TEST_F(LoginTest, APasswordEchoedInARefusalIsMaskedInEveryForm) {
+  struct Case {
+    const char* name;
+    std::string password;
+    nlohmann::json msg;  // the refusal's msg as the backend sends it
+  };
+  const Case cases[] = {
+      {"as text", "secret12", "login refused for secret12"},
+      {"JSON escapes in a text", "secret12", R"({"echo":"\u0073\u0065cret\u0031\u0032"})"},
+      {"JSON escapes, short forms", "se/cr\"et", R"(echo: se\/cr\"et)"},
+      {"percent escapes", "se cr/et12", "password=se+cr%2Fet%31%32&x=1"},
+      {"percent escapes, lower case", "se/cret12", "echo=se%2fcret12"},
+      {"decimal references", "secret12", "<b>&#115;&#101;cret&#0049;2</b>"},
+      {"hexadecimal references", "secret12", "<b>&#x73;&#X65;cret&#x31;2</b>"},
+      {"references without ;", "secret12", "&#115&#x65cret12"},
+      {"named references", "se<cr\"et&12", "<p>se&lt;cr&quot;et&amp;12</p>"},
+      {"in a record", "secret12", {{"error", "wrong password secret12"}, {"tries", 3}}},
+      {"a key named like a password", "hidden-99", {{"user", "a"}, {"pwd", "hidden-99"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TestHttpServer server;
+    server.reply("POST", "/index.php", 200, "application/json", nlohmann::json{{"flag", 0}, {"msg", c.msg}}.dump());
+    useBackend(server.url("/"));
+    base::log::Capture capture;
+    auto screen = openLogin();
+    logIn(screen, kDemoName, c.password);
+    ASSERT_EQ(server.requestCount(), 1u);
+    const std::string log = capture.joined();
+    EXPECT_NE(log.find("login refused: "), std::string::npos) << log;
+    EXPECT_NE(log.find("***"), std::string::npos) << log;
+    for (const char* leak : {"secret12", "cret12", "se cr/et12", "se/cret12", "se/cr\"et", "hidden-99",
+                             "cret&#x31;2", "cret&#0049;2", "se&lt;cr&quot;et&amp;12", "cret\\u0031"})
+      EXPECT_EQ(log.find(leak), std::string::npos) << leak << " in " << log;
+    passToast();
+    navigation->popViewControllerAnimated(false);
+    drain();
+  }
+}
+
+// An answer cut off in the middle does not parse, and still shows no session id.
+TEST_F(LoginTest, ASessionIdInAnAnswerThatDoesNotParseIsMasked) {
+  const std::string bodies[] = {
+      R"({"flag":1,"msg":{"session_id":"sess-XYZ-123","name":"a")",
+      R"({"flag":1,"msg":{"session_id" : "sess-XYZ-123)",
+      R"({"flag":1,"msg":{"\u0073ession_id":"sess-XYZ-123",)",
+      R"(<html>session_id=sess-XYZ-123&amp;x=1)",
+  };
+  for (const auto& body : bodies) {
+    SCOPED_TRACE(body);
+    testsupport::TestHttpServer server;
+    server.reply("POST", "/index.php", 200, "application/json", body);
+    useBackend(server.url("/"));
+    base::log::Capture capture;
+    auto screen = openLogin();
+    logIn(screen, kDemoName, kDemoPassword);
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(finished.empty());
+    const std::string log = capture.joined();
+    EXPECT_NE(log.find("***"), std::string::npos) << log;
+    EXPECT_EQ(log.find("XYZ"), std::string::npos) << log;
+    navigation->popViewControllerAnimated(false);
+    drain();
+  }
+}
+
 TEST_F(LoginTest, QQAndWeChatButtonsFollowTheDescriptionsFlags) {
   struct Case {
     nlohmann::json qq, wx;

@@ -4,9 +4,11 @@
 #include <httplib.h>
 
 #include "demo/src/WeChatPayDesk.h"
+#include "member/pay/PayHelper.h"
 #include "member/pay/PayTestFixture.h"
 #include "member/pay/WXUtil.h"
 #include "member/pay/payRequsestHandler.h"
+#include "platform/base/Log.h"
 #include "support/TestHttpServer.h"
 
 namespace paytest {
@@ -64,7 +66,7 @@ TEST_F(UnifiedOrderTest, AnswerChecks) {
   };
   const std::vector<Case> cases = {
       {"no answer (time-out)", std::nullopt, 2, false,
-       {"API链接:" + server.url("/pay/unifiedorder") + "\n", "发送的xml:<xml>\n", "服务器返回：\n\n\n", "接口返回错误！！！\n",
+       {"API链接:" + server.url("/pay/unifiedorder") + "\n", "发送的xml:<xml>\\n", "服务器返回：\n\n\n", "接口返回错误！！！\n",
         "获取prepayid失败！\n"},
        {"gen_sign", "获取预支付交易标示成功"}},
       {"return_code FAIL", WeChatPayDesk::toXml({{"return_code", "FAIL"}, {"return_msg", "签名错误"}}), 2, false,
@@ -117,6 +119,33 @@ TEST_F(UnifiedOrderTest, AnswerChecks) {
       EXPECT_TRUE(inOrder(debug, {"第二步签名成功，sign＝" + s.at("sign") + "\n"}));
     }
   }
+}
+
+// Seven megabytes of answer with NUL and 0xFF bytes, a terminal escape and a line dressed as
+// a log line of its own: the log shows a few kilobytes of it on one line, escaped, with its
+// full length.
+TEST_F(UnifiedOrderTest, AHugeAnswerIsLoggedCutEscapedAndOnOneLine) {
+  std::string body = "<xml><return_code>SUCCESS</return_code><return_msg>";
+  body += std::string("a\0\xFF", 3) + "\n12:00:00.000 error forged\r\n\x1B[31m";
+  const std::string tail = "</return_msg></xml>";
+  body.append(7 * 1024 * 1024 - body.size() - tail.size(), 'x');
+  body += tail;
+  server.reply("POST", "/pay/unifiedorder", 200, "text/xml", body);
+  describe({{"wxpayappid", "wx0001"}, {"wxpaymerid", "10001"}, {"wxpayapikey", kKey}});
+
+  base::log::Capture log;
+  member::PayHelper::WXPayWithDic({{"product_name", "演示"}, {"price", "1"}});
+  ASSERT_EQ(server.requestCount(), 1u);
+  const std::string all = log.joined();
+  EXPECT_LT(all.size(), 32u * 1024) << "bounded";
+  EXPECT_NE(all.find("... (" + std::to_string(body.size()) + " bytes in all)"), std::string::npos);
+  const std::string shown = "<return_msg>a\\x00\\xFF\\n12:00:00.000 error forged\\r\\n\\x1B[31mxxx";
+  const auto at = all.find(shown);
+  ASSERT_NE(at, std::string::npos) << all.substr(0, 2000);
+  EXPECT_EQ(all.rfind("服务器返回：\n", at), at - std::string("服务器返回：\n<xml><return_code>SUCCESS</return_code>").size())
+      << "the answer starts its own line";
+  for (char c : {'\0', '\xFF', '\x1B', '\r'}) EXPECT_EQ(all.find(c), std::string::npos) << static_cast<int>(c);
+  EXPECT_EQ(all.find("\n12:00"), std::string::npos) << "no forged line";
 }
 
 TEST_F(UnifiedOrderTest, RequestFormAndSignature) {

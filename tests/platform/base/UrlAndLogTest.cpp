@@ -102,7 +102,7 @@ TEST(LogTest, RedactQueryCopesWithAHugeSecretValue) {
   EXPECT_EQ(masked, "http://h/p?a=1&token=***&b=2");
 }
 
-TEST(LogTest, RedactEncodedFindsEveryEscapedForm) {
+TEST(LogTest, OutsideTextMasksSecretsInEveryEscapedForm) {
   struct Case { const char* text; std::vector<std::string> secrets; const char* expected; };
   const Case cases[] = {
       {"as is: pa/ss!", {"pa/ss!"}, "as is: ***"},
@@ -118,8 +118,71 @@ TEST(LogTest, RedactEncodedFindsEveryEscapedForm) {
       {"raw a+b stays", {"a+b"}, "raw *** stays"},
       {"two: s1 and s1s2", {"s1", "s1s2"}, "two: *** and ***"},
       {"nothing here", {"absent", ""}, "nothing here"},
+      {"<i>&#112;&#x61;&#X2f;ss&#33;</i>", {"pa/ss!"}, "<i>***</i>"},
+      {"&#112&#x61/ss! x", {"pa/ss!"}, "*** x"},
+      {"&#00000112;a/ss!", {"pa/ss!"}, "***"},
+      {"a &lt;b&GT; &amp;c&quot;&apos; d", {"<b> &c\"'"}, "a *** d"},
+      {"&nbsp;x", {"\xC2\xA0x"}, "***"},
+      {"&#x1F600; x", {"\xF0\x9F\x98\x80 x"}, "***"},
+      {"&#xZZ; &#; &bogus; stay", {"q"}, "&#xZZ; &#; &bogus; stay"},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::log::redactEncoded(c.text, c.secrets), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(base::log::outsideText(c.text, c.secrets), c.expected) << c.text;
+}
+
+// The value of a secret-named key is masked whether or not the text parses, and in any of
+// the notations an answer uses.
+TEST(LogTest, OutsideTextMasksSecretNamedKeysInTextThatDoesNotParse) {
+  struct Case { const char* text; const char* expected; };
+  const Case cases[] = {
+      {R"({"msg":{"session_id":"s-1","name":"a")", R"({"msg":{"session_id":"***","name":"a")"},
+      {R"({"msg":{"session_id" : "s-1)", R"({"msg":{"session_id" : "***)"},
+      {R"({"Session_ID":"s\"1", "b":2})", R"({"Session_ID":"***", "b":2})"},
+      {R"({"\u0073ession_id":"s-1"})", R"({"\u0073ession_id":"***"})"},
+      {R"({"token":12345,"x":1})", R"({"token":***,"x":1})"},
+      {R"({"password":{"a":"p-1","b":["}"]},"x":1})", R"({"password":***,"x":1})"},
+      {R"({"access_token": ["t-1", "t-2")", R"({"access_token": ***)"},
+      {"a=1&pwd=p-1&b=2", "a=1&pwd=***&b=2"},
+      {"session%5Fid=s-1&b=2", "session%5Fid=***&b=2"},
+      {"<p>session_id=s-1&amp;x=1</p>", "<p>session_id=***&amp;x=1</p>"},
+      {"passWorld='p-1' next", "passWorld='***' next"},
+      {"the password is wrong; session_idx=1, my_token=2", "the password is wrong; session_idx=1, my_token=2"},
+      {"pwd=", "pwd="},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::log::outsideText(c.text), c.expected) << c.text;
+}
+
+// Outside text comes out as one bounded line: cut after the limit with its full length noted,
+// control characters and stray bytes escaped, characters whole, and a secret that straddles
+// the cut masked, not half shown.
+TEST(LogTest, OutsideTextIsCutAndEscapedOnOneLine) {
+  const std::size_t limit = base::log::kOutsideTextLimit;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> secrets;
+    std::string expected;
+  };
+  const std::string as(limit - 3, 'a');
+  const Case cases[] = {
+      {"controls", std::string("a\0b\n[x] c\r\td\x7F\x1B[0m", 17), {}, "a\\x00b\\n[x] c\\r\\td\\x7F\\x1B[0m"},
+      {"stray bytes, C1 controls, characters", "\xFF\xC0\xAF 中\xC2\x9B\xC2\xA0", {}, "\\xFF\\xC0\\xAF 中\\xC2\\x9B\xC2\xA0"},
+      {"short text is whole", std::string(limit, 'b'), {}, std::string(limit, 'b')},
+      {"long text is cut", std::string(limit + 1, 'b'), {}, std::string(limit, 'b') + "... (" + std::to_string(limit + 1) + " bytes in all)"},
+      {"a character is not split", std::string(limit - 2, 'a') + "中中", {},
+       std::string(limit - 2, 'a') + "... (" + std::to_string(limit + 4) + " bytes in all)"},
+      {"a secret across the cut", as + "secret12 and more", {"secret12"}, as + "***... (" + std::to_string(limit + 14) + " bytes in all)"},
+      {"an escaped secret across the cut", as + "&#115;&#101;&#99;&#114;&#101;&#116;12", {"secret12"},
+       as + "***... (" + std::to_string(limit + 34) + " bytes in all)"},
+      {"a keyed value across the cut", std::string(limit - 16, 'a') + "\"session_id\":\"s-1234567\"", {},
+       std::string(limit - 16, 'a') + "\"session_id\":\"***... (" + std::to_string(limit + 8) + " bytes in all)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::log::outsideText(c.text, c.secrets), c.expected) << c.what;
+
+  const std::string huge(7 * 1024 * 1024, '\n');
+  std::string expected;
+  for (std::size_t k = 0; k < limit; ++k) expected += "\\n";
+  expected += "... (" + std::to_string(huge.size()) + " bytes in all)";
+  EXPECT_EQ(base::log::outsideText(huge, {"secret12"}), expected);
 }
 
 }  // namespace
