@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/base/Bundle.h"
+#include "platform/ui/GifScan.h"
 #include "platform/ui/Screen.h"
 
 // The decoder is compiled privately into this file so that no other library's copy clashes.
@@ -31,9 +32,6 @@
 namespace ui {
 
 namespace {
-
-// Largest decoded size accepted (pixels over all frames); far above any interface image.
-constexpr std::size_t kMaxDecodedPixels = std::size_t(64) << 20;
 
 using Pixels = std::vector<std::uint8_t>;
 
@@ -182,29 +180,52 @@ ImagePtr Image::animatedFromData(std::string_view bytes, double scale) {
   return decode(bytes, scale, true);
 }
 
+std::optional<Image::DecodeCost> Image::decodeCost(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return std::nullopt;
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                             &w, &h, &comp) ||
+      w <= 0 || h <= 0)
+    return std::nullopt;
+  DecodeCost cost{w, h, 1, 0};
+  const std::size_t frameCost = std::size_t(w) * std::size_t(h) * 4 + kFrameOverhead;
+  if (isGif(bytes)) {
+    // Counting stops one frame past what the budget allows: that many are already too many.
+    auto layout = gif_scan::scan(bytes, kMaxDecodedBytes / frameCost);
+    if (!layout) return std::nullopt;
+    cost.frames = layout->frames;
+  }
+  cost.bytes = frameCost * cost.frames;
+  return cost;
+}
+
 ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated) {
-  if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return nullptr;
+  // The decoder's own arithmetic is in int: an image is refused from its header, before any
+  // pixel memory is taken, when all its frames would not fit the budget.
+  const auto cost = decodeCost(bytes);
+  if (!cost || cost->frames == 0 || cost->bytes > kMaxDecodedBytes) return nullptr;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = int(bytes.size());
   int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return nullptr;
-  if (w <= 0 || h <= 0 || std::size_t(w) * h > kMaxDecodedPixels) return nullptr;
 
   auto image = std::make_shared<Image>();
   image->scale_ = scale > 0 ? scale : 1;
   image->frames_.clear();
-  const std::size_t frameBytes = std::size_t(w) * h * 4;
+  const std::size_t frameBytes = std::size_t(cost->width) * cost->height * 4;
 
   if (isGif(bytes)) {
     int* delays = nullptr;
     int frames = 0;
     stbi_uc* pixels = stbi_load_gif_from_memory(data, len, &delays, &w, &h, &frames, &comp, 4);
-    if (!pixels || frames <= 0 || std::size_t(w) * h * 4 != frameBytes) {
+    // Without pixels the delays are the decoder's: on its out-of-memory path it has freed
+    // them already (without clearing the pointer), on every other path it never made them.
+    if (!pixels) return nullptr;
+    if (frames <= 0 || std::size_t(frames) > cost->frames || std::size_t(w) * h * 4 != frameBytes) {
       stbi_image_free(pixels);
       std::free(delays);
       return nullptr;
     }
-    double total = 0;
+  double total = 0;
     for (int f = 0; f < frames; ++f) {
       Frame frame;
       frame.width = w;
@@ -228,6 +249,10 @@ ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated)
 
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
   if (!pixels) return nullptr;
+  if (std::size_t(w) * h * 4 != frameBytes) {
+    stbi_image_free(pixels);
+    return nullptr;
+  }
   Frame frame;
   frame.width = w;
   frame.height = h;
