@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <zlib.h>
+
 namespace testsupport::image_fixtures {
 
 namespace {
@@ -112,6 +114,67 @@ std::string gif(int width, int height, const std::vector<GifFrame>& frames) {
     out += flatRaster(std::uint64_t(width) * std::uint64_t(height), frame.colour & 3);
   }
   out += '\x3B';
+  return out;
+}
+
+namespace {
+
+std::uint32_t bigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += char((value >> shift) & 0xFF);
+  return value;
+}
+
+void chunk(std::string& out, const char* type, const std::string& data) {
+  bigEndian(out, std::uint32_t(data.size()));
+  std::string body = std::string(type, 4) + data;
+  out += body;
+  bigEndian(out, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// Feeds `count` copies of `piece` through the deflate stream.
+void deflateRepeated(z_stream& stream, std::string& out, const std::string& piece, std::uint64_t count) {
+  std::string buffer(1 << 16, '\0');
+  for (std::uint64_t i = 0; i < count; ++i) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    stream.avail_in = uInt(piece.size());
+    while (stream.avail_in > 0) {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      stream.avail_out = uInt(buffer.size());
+      deflate(&stream, Z_NO_FLUSH);
+      out.append(buffer.data(), buffer.size() - stream.avail_out);
+    }
+  }
+}
+
+}  // namespace
+
+std::string png(int width, int height, std::uint32_t rgba, std::uint64_t trailingZeros) {
+  std::string out = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  bigEndian(header, std::uint32_t(width));
+  bigEndian(header, std::uint32_t(height));
+  header += std::string("\x01\x03\x00\x00\x00", 5);  // 1 bit, palette
+  chunk(out, "IHDR", header);
+  chunk(out, "PLTE", std::string{char(rgba >> 24), char(rgba >> 16), char(rgba >> 8)});
+  chunk(out, "tRNS", std::string(1, char(rgba & 0xFF)));
+
+  z_stream stream{};
+  deflateInit(&stream, Z_BEST_SPEED);
+  std::string compressed;
+  // Each row: filter type 0, then one bit per pixel, all palette entry 0.
+  deflateRepeated(stream, compressed, std::string(1 + (std::size_t(width) + 7) / 8, '\0'), std::uint64_t(height));
+  deflateRepeated(stream, compressed, std::string(1 << 16, '\0'), trailingZeros >> 16);
+  deflateRepeated(stream, compressed, std::string(trailingZeros & 0xFFFF, '\0'), 1);
+  std::string buffer(1 << 16, '\0');
+  for (int status = Z_OK; status != Z_STREAM_END;) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = uInt(buffer.size());
+    status = deflate(&stream, Z_FINISH);
+    compressed.append(buffer.data(), buffer.size() - stream.avail_out);
+  }
+  deflateEnd(&stream);
+  chunk(out, "IDAT", compressed);
+  chunk(out, "IEND", "");
   return out;
 }
 
