@@ -18,7 +18,7 @@ fi
 declare -A max_len=(
   [fuzz_description]=65536 [fuzz_control_bars]=16384 [fuzz_json_answer]=16384
   [fuzz_plist]=16384 [fuzz_url]=2048 [fuzz_html]=65536 [fuzz_charset]=4096
-  [fuzz_script]=4096 [fuzz_unified_order]=8192
+  [fuzz_script]=4096 [fuzz_unified_order]=8192 [fuzz_image]=16384
 )
 
 work="$(mktemp -d)"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,10 +12,86 @@
 #include <sstream>
 
 #include "platform/base/Bundle.h"
+#include "platform/ui/GifScan.h"
 #include "platform/ui/Screen.h"
 
-// The decoder is compiled privately into this file so that no other library's copy clashes.
-// Hostile files claiming huge sizes are refused before any pixel memory is taken.
+#include "platform/ui/ImageDecodeGate.h"
+
+// The decoder takes its memory through these. Every block is counted against the
+// reservation of the decode running on the thread; a request beyond it fails as out of
+// memory, which the decoder handles. So neither a size it computes in int nor compressed
+// data that inflates without end can take more than was reserved, and outside a decode it
+// takes nothing.
+namespace {
+
+struct DecoderHeap {
+  std::size_t limit = 0;
+  std::size_t live = 0;
+};
+
+thread_local DecoderHeap* tDecoderHeap = nullptr;
+
+// Each block starts with its size, so that a free knows what it gives back.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+void* decoderMalloc(std::size_t size) {
+  DecoderHeap* heap = tDecoderHeap;
+  if (!heap || size > heap->limit - heap->live) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  heap->live += size;
+  ui::ImageDecodeGate::shared().decoderAllocated(size);
+  return block + kBlockHeader;
+}
+
+void decoderFree(void* pointer) {
+  if (!pointer) return;
+  auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  if (DecoderHeap* heap = tDecoderHeap) heap->live -= std::min(size, heap->live);
+  ui::ImageDecodeGate::shared().decoderFreed(size);
+  std::free(block);
+}
+
+void* decoderRealloc(void* pointer, std::size_t size) {
+  if (!pointer) return decoderMalloc(size);
+  DecoderHeap* heap = tDecoderHeap;
+  auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  std::size_t old = 0;
+  std::memcpy(&old, block, sizeof old);
+  // Growing needs room for both blocks while the bytes move.
+  if (!heap || (size > old && size > heap->limit - heap->live)) return nullptr;
+  auto* moved = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
+  if (!moved) return nullptr;
+  std::memcpy(moved, &size, sizeof size);
+  heap->live = heap->live - std::min(old, heap->live) + size;
+  auto& gate = ui::ImageDecodeGate::shared();
+  gate.decoderAllocated(size);
+  gate.decoderFreed(old);
+  return moved + kBlockHeader;
+}
+
+// Installs a decode's heap on the thread for the scope.
+class ScopedDecoderHeap {
+ public:
+  explicit ScopedDecoderHeap(std::size_t limit) : heap_{limit, 0}, previous_(tDecoderHeap) {
+    tDecoderHeap = &heap_;
+  }
+  ~ScopedDecoderHeap() { tDecoderHeap = previous_; }
+  ScopedDecoderHeap(const ScopedDecoderHeap&) = delete;
+  ScopedDecoderHeap& operator=(const ScopedDecoderHeap&) = delete;
+
+ private:
+  DecoderHeap heap_;
+  DecoderHeap* previous_;
+};
+
+}  // namespace
+
+// The decoder is compiled privately into this file so that no other library's copy clashes,
+// and only for the formats an interface image comes in.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -24,16 +101,19 @@
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
 #define STBI_MAX_DIMENSIONS 8192
+#define STBI_MALLOC(size) decoderMalloc(size)
+#define STBI_REALLOC(pointer, size) decoderRealloc(pointer, size)
+#define STBI_FREE(pointer) decoderFree(pointer)
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace ui {
 
 namespace {
-
-// Largest decoded size accepted (pixels over all frames); far above any interface image.
-constexpr std::size_t kMaxDecodedPixels = std::size_t(64) << 20;
 
 using Pixels = std::vector<std::uint8_t>;
 
@@ -168,6 +248,19 @@ bool isGif(std::string_view bytes) {
 
 std::string fmtNum(double v) { return formatNumber(v); }
 
+// Reading a header takes the decoder's state for one format: a few dozen kilobytes.
+constexpr std::size_t kHeaderReadingBytes = std::size_t(128) << 10;
+
+// The most a decode of `cost` from `inputBytes` of data can hold at once: the decoder's
+// buffers (up to four times the decoded size for 16-bit PNGs and progressive JPEGs, whose
+// blocks pad each side to 16 pixels), the compressed data it gathers while it grows, and a
+// little for its tables. The frames copied out of its result fit in the same room.
+std::size_t workingBytes(const Image::DecodeCost& cost, std::size_t inputBytes) {
+  const std::size_t padded =
+      (std::size_t(cost.width) + 15) / 16 * 16 * ((std::size_t(cost.height) + 15) / 16 * 16) * 4;
+  return 4 * padded * cost.frames + 3 * inputBytes + (std::size_t(1) << 20);
+}
+
 }  // namespace
 
 double Image::screenScale() { return Screen::main().scale(); }
@@ -182,29 +275,58 @@ ImagePtr Image::animatedFromData(std::string_view bytes, double scale) {
   return decode(bytes, scale, true);
 }
 
+std::optional<Image::DecodeCost> Image::decodeCost(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return std::nullopt;
+  int w = 0, h = 0, comp = 0;
+  auto ticket = ImageDecodeGate::shared().reserve(kHeaderReadingBytes);
+  ScopedDecoderHeap heap(ticket.bytes());
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                             &w, &h, &comp) ||
+      w <= 0 || h <= 0)
+    return std::nullopt;
+  DecodeCost cost{w, h, 1, 0};
+  const std::size_t frameCost = std::size_t(w) * std::size_t(h) * 4 + kFrameOverhead;
+  if (isGif(bytes)) {
+    // Counting stops one frame past what the budget allows: that many are already too many.
+    auto layout = gif_scan::scan(bytes, kMaxDecodedBytes / frameCost);
+    if (!layout) return std::nullopt;
+    cost.frames = layout->frames;
+  }
+  cost.bytes = frameCost * cost.frames;
+  return cost;
+}
+
 ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated) {
-  if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return nullptr;
+  // The decoder's own arithmetic is in int: an image is refused from its header, before any
+  // pixel memory is taken, when all its frames would not fit the budget.
+  const auto cost = decodeCost(bytes);
+  if (!cost || cost->frames == 0 || cost->bytes > kMaxDecodedBytes) return nullptr;
+  // Decodes wait here while others hold the memory this one may need.
+  auto ticket = ImageDecodeGate::shared().reserve(workingBytes(*cost, bytes.size()));
+  if (!ticket) return nullptr;
+  ScopedDecoderHeap heap(ticket.bytes());
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = int(bytes.size());
   int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return nullptr;
-  if (w <= 0 || h <= 0 || std::size_t(w) * h > kMaxDecodedPixels) return nullptr;
 
   auto image = std::make_shared<Image>();
   image->scale_ = scale > 0 ? scale : 1;
   image->frames_.clear();
-  const std::size_t frameBytes = std::size_t(w) * h * 4;
+  const std::size_t frameBytes = std::size_t(cost->width) * cost->height * 4;
 
   if (isGif(bytes)) {
     int* delays = nullptr;
     int frames = 0;
     stbi_uc* pixels = stbi_load_gif_from_memory(data, len, &delays, &w, &h, &frames, &comp, 4);
-    if (!pixels || frames <= 0 || std::size_t(w) * h * 4 != frameBytes) {
+    // Without pixels the delays are the decoder's: on its out-of-memory path it has freed
+    // them already (without clearing the pointer), on every other path it never made them.
+    if (!pixels) return nullptr;
+    if (frames <= 0 || std::size_t(frames) > cost->frames || std::size_t(w) * h * 4 != frameBytes) {
       stbi_image_free(pixels);
-      std::free(delays);
+      stbi_image_free(delays);  // the decoder's allocator made them
       return nullptr;
     }
-    double total = 0;
+  double total = 0;
     for (int f = 0; f < frames; ++f) {
       Frame frame;
       frame.width = w;
@@ -216,7 +338,7 @@ ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated)
       image->frames_.push_back(std::move(frame));
     }
     stbi_image_free(pixels);
-    std::free(delays);
+    stbi_image_free(delays);  // the decoder's allocator made them
     // Frames that give no delay at all play at ten frames a second (computed in single
     // precision, as the platform's GIF reader does).
     if (total == 0) total = double(float(frames) * 0.1f);
@@ -228,6 +350,10 @@ ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated)
 
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
   if (!pixels) return nullptr;
+  if (std::size_t(w) * h * 4 != frameBytes) {
+    stbi_image_free(pixels);
+    return nullptr;
+  }
   Frame frame;
   frame.width = w;
   frame.height = h;

@@ -37,9 +37,26 @@ class Image {
   static double screenScale();
   static void setScreenScale(double scale);
 
+  // What decoding some bytes would cost, read from the header without decoding: the size,
+  // the most frames the file can give (1 for PNG and JPEG) and the decoded RGBA bytes of
+  // all of them (with a small allowance per frame).
+  struct DecodeCost {
+    int width = 0;
+    int height = 0;
+    std::size_t frames = 0;
+    std::size_t bytes = 0;
+  };
+  // Largest decoded size accepted for one image; bigger ones are refused before decoding,
+  // as undecodable data is. Far above any interface image.
+  static constexpr std::size_t kMaxDecodedBytes = std::size_t(64) << 20;
+  // Allowance per frame for its bookkeeping, so that many tiny frames also count.
+  static constexpr std::size_t kFrameOverhead = 128;
+  // Nothing when the bytes are no PNG, JPEG or GIF whose header can be read.
+  static std::optional<DecodeCost> decodeCost(std::string_view bytes);
+
   // Decodes PNG, JPEG or GIF bytes. A GIF keeps all its frames: the duration is the sum of
   // the frame delays, or 0.1 s per frame when no frame gives a delay. Undecodable or empty
-  // data gives nullptr.
+  // data, or an image over kMaxDecodedBytes, gives nullptr.
   static ImagePtr fromData(std::string_view bytes, double scale = screenScale());
   // Same as fromData, but a single-frame or non-GIF image also counts as animated.
   static ImagePtr animatedFromData(std::string_view bytes, double scale = screenScale());

@@ -1,0 +1,97 @@
+// Images from a backend or a page are outside input: their decoded size is bounded from the
+// header before the decoder takes any memory for pixels.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Image.h"
+#include "support/ImageFixtures.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using testsupport::image_fixtures::GifFrame;
+using ui::Image;
+namespace fixtures = testsupport::image_fixtures;
+
+class ImageBudgetTest : public testsupport::PortalTest {};
+
+TEST_F(ImageBudgetTest, FlatGifFramesDecodeWithTheirColoursAndDelays) {
+  const std::string bytes = fixtures::gif(70, 33, {{1, 5}, {2, 10}, {3, -1}, {0, 0}});
+  auto image = Image::fromData(bytes, 1);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->frameCount(), 4u);
+  EXPECT_EQ(image->pixelWidth(), 70);
+  EXPECT_EQ(image->pixelHeight(), 33);
+  const ui::Color colours[] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}};
+  // A frame without a control block keeps the delay before it, as the decoder reads it.
+  const double delays[] = {0.05, 0.1, 0.1, 0};
+  for (std::size_t f = 0; f < 4; ++f) {
+    SCOPED_TRACE(f);
+    for (auto [x, y] : {std::pair{0, 0}, {69, 0}, {35, 16}, {69, 32}})
+      EXPECT_EQ(image->pixelAt(x, y, f).hexString(), colours[f].hexString());
+    EXPECT_DOUBLE_EQ(image->frames()[f].delay, delays[f]);
+  }
+  EXPECT_NEAR(image->duration(), 0.25, 1e-9);
+
+  auto cost = Image::decodeCost(bytes);
+  ASSERT_TRUE(cost);
+  EXPECT_EQ(cost->frames, 4u);
+  EXPECT_EQ(cost->bytes, 4 * (70 * 33 * 4 + Image::kFrameOverhead));
+}
+
+// The decoder multiplies frames by frame size in int: at the 8th frame of 8192² pixels it
+// overflowed, the decoder freed the delays on its out-of-memory path, and they were freed
+// again here ("double free or corruption").
+TEST_F(ImageBudgetTest, NineFramesOfTheLargestSizeAreRefusedBeforeDecoding) {
+  const std::string bytes = fixtures::gif(8192, 8192, std::vector<GifFrame>(9, GifFrame{1, 10}));
+  EXPECT_LT(bytes.size(), 600u * 1024) << "a few hundred kilobytes on the wire";
+  EXPECT_EQ(Image::fromData(bytes), nullptr);
+  EXPECT_EQ(Image::animatedFromData(bytes), nullptr);
+}
+
+struct BudgetCase {
+  const char* what;
+  int width, height;
+  std::size_t frames;
+  bool accepted;
+};
+
+TEST_F(ImageBudgetTest, AllFramesTogetherMustFitTheBudget) {
+  const BudgetCase cases[] = {
+      {"one frame of 4096² is 64 MB and its allowance", 4096, 4096, 1, false},
+      {"fifteen frames of 1024² fit", 1024, 1024, 15, true},
+      {"sixteen frames of 1024² do not", 1024, 1024, 16, false},
+      {"sixty thousand frames of 16²", 16, 16, 60000, false},
+      {"one frame of 8192²", 8192, 8192, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = fixtures::gif(c.width, c.height, std::vector<GifFrame>(c.frames, GifFrame{2, 1}));
+    auto image = Image::fromData(bytes, 1);
+    EXPECT_EQ(image != nullptr, c.accepted);
+    if (image) {
+      EXPECT_EQ(image->frameCount(), c.frames);
+      EXPECT_EQ(image->pixelAt(c.width - 1, c.height - 1, c.frames - 1).hexString(), "#FF0000FF");
+    }
+  }
+}
+
+// The frame count comes from walking the blocks as the decoder does: a graphic control block
+// of an odd length is stepped over alone, so a frame right after it still counts.
+TEST_F(ImageBudgetTest, FramesAfterAnOddControlBlockAreCounted) {
+  const std::string one = fixtures::gif(4, 4, {{1, -1}});
+  const std::string frame = one.substr(13 + 12, one.size() - 13 - 12 - 1);  // descriptor and data
+  std::string bytes = one.substr(0, 13 + 12);
+  for (int i = 0; i < 3; ++i) bytes += std::string("\x21\xF9\x02\xAA\xBB", 5) + frame;
+  bytes += '\x3B';
+  auto cost = Image::decodeCost(bytes);
+  ASSERT_TRUE(cost);
+  EXPECT_EQ(cost->frames, 3u);
+  auto image = Image::fromData(bytes, 1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->frameCount(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Decoding is bounded in memory: a decode takes no more than it reserved, and the
+// reservations of all threads together stay within the gate's capacity.
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageDecodeGate.h"
+#include "support/ImageFixtures.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using ui::Image;
+using ui::ImageDecodeGate;
+namespace fixtures = testsupport::image_fixtures;
+
+// The process's peak resident memory, counted from now.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    start_ = field("VmRSS:");
+  }
+  // Growth of the peak over the resident memory at the start, in bytes.
+  std::size_t growth() const {
+    const std::size_t peak = field("VmHWM:");
+    return peak > start_ ? peak - start_ : 0;
+  }
+
+ private:
+  static std::size_t field(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+      std::size_t kb = 0;
+      if (key == name && status >> kb) return kb * 1024;
+      status.ignore(1 << 12, '\n');
+    }
+    return 0;
+  }
+  std::size_t start_ = 0;
+};
+
+class ImageDecodeGateTest : public testsupport::PortalTest {
+ protected:
+  void TearDown() override {
+    ImageDecodeGate::shared().setCapacity(ImageDecodeGate::kDefaultCapacity);
+    PortalTest::TearDown();
+  }
+};
+
+// A small PNG whose compressed data inflates to 300 MB: the decoder had to inflate all of it
+// before it could tell, and took that much memory.
+TEST_F(ImageDecodeGateTest, CompressedDataThatInflatesWithoutEndIsCutOff) {
+  const std::string bytes = fixtures::png(32, 32, 0x3366CCFF, std::uint64_t(300) << 20);
+  EXPECT_LT(bytes.size(), 2u << 20);
+  PeakMemory peak;
+  EXPECT_EQ(Image::fromData(bytes), nullptr);
+  EXPECT_LT(peak.growth(), std::size_t(32) << 20);
+  EXPECT_EQ(ImageDecodeGate::shared().decoderBytes(), 0u);
+
+  auto plain = Image::fromData(fixtures::png(32, 32, 0x3366CCFF), 1);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->pixelAt(31, 31).hexString(), "#3366CCFF");
+}
+
+// Decodes from many threads at once wait for room: what they hold together stays within
+// the capacity, and every one of them still decodes.
+TEST_F(ImageDecodeGateTest, DecodesAtOnceStayWithinTheCapacity) {
+  auto& gate = ImageDecodeGate::shared();
+  const std::string bytes = fixtures::png(2048, 2048, 0x102030FF);
+  gate.setCapacity(std::size_t(80) << 20);
+  gate.resetHighWater();
+  PeakMemory peak;
+  std::vector<std::thread> threads;
+  std::vector<int> decoded(12, 0);
+  for (std::size_t i = 0; i < decoded.size(); ++i)
+    threads.emplace_back([&, i] { decoded[i] = Image::fromData(bytes, 1) != nullptr; });
+  for (auto& t : threads) t.join();
+  for (std::size_t i = 0; i < decoded.size(); ++i) EXPECT_EQ(decoded[i], 1) << i;
+  EXPECT_LE(gate.highWater(), gate.capacity());
+  EXPECT_LE(gate.decoderHighWater(), gate.capacity());
+  EXPECT_GT(gate.decoderHighWater(), std::size_t(16) << 20) << "one decode holds its pixels";
+  // The decoded images themselves (16 MB each) outlive the decode; what the decoders held
+  // at once does not add up across the threads.
+  EXPECT_LT(peak.growth(), std::size_t(100) << 20);
+  EXPECT_EQ(gate.reserved(), 0u);
+}
+
+TEST_F(ImageDecodeGateTest, AReservationOverTheCapacityIsRefusedAndTheRestWait) {
+  ImageDecodeGate gate(100);
+  EXPECT_FALSE(gate.reserve(101));
+  auto first = gate.reserve(60);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(gate.reserved(), 60u);
+  std::atomic<bool> entered{false};
+  std::thread second([&] {
+    auto ticket = gate.reserve(50);
+    entered = bool(ticket);
+  });
+  // The second waits while the first holds its room; giving it back lets it in.
+  EXPECT_FALSE(entered.load());
+  first = {};
+  second.join();
+  EXPECT_TRUE(entered.load());
+  EXPECT_EQ(gate.reserved(), 0u);
+  EXPECT_EQ(gate.highWater(), 60u);
+}
+
+}  // namespace
