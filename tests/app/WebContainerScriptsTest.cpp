@@ -72,7 +72,7 @@ class LiveProgram {
   // Reads output until it holds `text`; false at the end of output or after the time limit.
   bool readUntil(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(120)) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (out_.find(text) == std::string::npos) {
+    while (outText_.find(text) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
     }
@@ -181,7 +181,7 @@ TEST_F(WebContainerScriptsTest, ModuleLinkingToTheMessagesOpensThemLoggedIn) {
   EXPECT_EQ(r.status, 0) << r.err;
   expectNoRefusal(r);
   expectInOrder(r, {
-                       "screen: MessageViewController", "page: MessageViewController url=", "a=custom_index",
+                       "page: MessageViewController url=", "a=custom_index", "screen: MessageViewController",
                        "BaseNavigationController stack=2",
                        // Back: the logged-in member's return does not open the messages again.
                        "screen: RootWebViewController \"消息\"", "BaseNavigationController stack=1",
@@ -218,7 +218,7 @@ TEST_F(WebContainerScriptsTest, ErrorPageReloadsWhenTappedAfterTheServerIsBack) 
   ASSERT_NE(after, std::string::npos) << r.out;
   // What the screen shows, without the full window dump under it.
   const std::string tree = r.out.substr(after, r.out.find("\n---\n", after) - after);
-  EXPECT_NE(tree.find("page: RootWebViewController url=" + page + " \"首页\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("page: RootWebViewController url=" + page + " title=\"首页\""), std::string::npos) << tree;
   EXPECT_EQ(tree.find("点击刷新\""), std::string::npos) << tree;
   EXPECT_FALSE(pageServer.requests().empty());
 }
