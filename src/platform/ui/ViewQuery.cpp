@@ -240,8 +240,11 @@ class ViewQuery::Walker {
       if (button->isSelected()) text += " selected";
       line(text);
     } else if (auto control = std::dynamic_pointer_cast<Control>(view)) {
+      // A control of its own kind is named by the text it shows (a tap-to-reload cover).
+      const std::string title = firstText(*control);
       std::string text =
-          add(of(Kind::Control, control, "", control->isEnabled())) + " " + control->kind() + nameOf(*control);
+          add(of(Kind::Control, control, title, control->isEnabled())) + " " + control->kind() + nameOf(*control);
+      if (!title.empty()) text += " " + quote(title);
       if (auto d = control->describe(); !d.empty()) text += " " + d;
       if (!control->isEnabled()) text += " disabled";
       line(text);

@@ -110,9 +110,11 @@ bool SchemeProtocolModel::isNativeScheme(const std::string& scheme) {
   return scheme == "jscall" || scheme == "login" || scheme == "setting" || scheme == "message";
 }
 
+bool SchemeProtocolModel::isNativeSchemeURL(const std::string& url) { return isNativeScheme(schemeOf(url)); }
+
 bool SchemeProtocolModel::webController(const std::shared_ptr<UIWebViewController>& page,
                                         const net::HttpRequest& request,
-                                        const std::optional<std::string>& redirectedFrom) {
+                                        const std::optional<std::string>& redirectedFrom, bool containerLoad) {
   const std::string scheme = schemeOf(request.url);
   if (redirectedFrom && isNativeScheme(scheme)) {
     // Whoever answered the page's request chose this, not the page: the backend page's
@@ -123,19 +125,21 @@ bool SchemeProtocolModel::webController(const std::shared_ptr<UIWebViewControlle
   }
   webController_ = page;
   request_ = request;
+  // The document rule is for requests that documents make; the page's own load has none.
+  auto refused = [&](const char* name) { return !containerLoad && refuseForeignPage(name); };
   bool result = true;
   if (scheme == "jscall") {
-    result = refuseForeignPage("jscall") ? false : jscallAction();
+    result = refused("jscall") ? false : jscallAction();
   } else if (scheme == "http") {
     result = httpAction();
   } else if (scheme == "login") {
-    if (!refuseForeignPage("login")) loginAction();
+    if (!refused("login")) loginAction();
     result = false;
   } else if (scheme == "setting") {
-    if (!refuseForeignPage("setting")) settingAction();
+    if (!refused("setting")) settingAction();
     result = false;
   } else if (scheme == "message") {
-    if (!refuseForeignPage("message")) messageAction();
+    if (!refused("message")) messageAction();
     result = false;
   }
   request_.reset();

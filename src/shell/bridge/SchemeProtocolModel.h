@@ -35,8 +35,12 @@ class SchemeProtocolModel : public std::enable_shared_from_this<SchemeProtocolMo
   // `redirectedFrom` is the URL that answered with a redirect to the request, when it is a
   // redirect hop: a native scheme reached that way is refused with a log line whoever the
   // document is, since no page asked for it.
+  // `containerLoad`: the request is the page's own load of what the native side gave it (a
+  // module's link from the portal description, a bar's page), not a request of a document;
+  // the document rule does not apply to it, since no document made it.
   bool webController(const std::shared_ptr<UIWebViewController>& page, const net::HttpRequest& request,
-                     const std::optional<std::string>& redirectedFrom = std::nullopt);
+                     const std::optional<std::string>& redirectedFrom = std::nullopt,
+                     bool containerLoad = false);
 
   // The actions of the schemes, for the page and request being decided.
   bool jscallAction();
@@ -66,6 +70,9 @@ class SchemeProtocolModel : public std::enable_shared_from_this<SchemeProtocolMo
   static std::string payCallbackURL(const nlohmann::json& order);
   // Whether the page's current document lies under the backend root.
   static bool isBackendPage(const UIWebViewController& page);
+  // Whether the URL's scheme is one this bridge acts on itself instead of loading a page
+  // ("jscall", "login", "setting", "message").
+  static bool isNativeSchemeURL(const std::string& url);
 
  private:
   void sendPayCallback(const nlohmann::json& order);

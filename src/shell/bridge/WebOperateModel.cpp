@@ -39,16 +39,16 @@ WebOperateModel::WebOperateModel(std::weak_ptr<UIWebViewController> page)
     : page_(std::move(page)), schemeProtocol_(std::make_shared<SchemeProtocolModel>()) {}
 
 bool WebOperateModel::webViewShouldStartLoadWithRequest(web::WebView& webView, const net::HttpRequest& request,
-                                                        web::NavigationType navigationType) {
-  return webController(page(), request, webView.redirectSource());
+                                                        web::NavigationType navigationType, bool containerLoad) {
+  return webController(page(), request, webView.redirectSource(), containerLoad);
 }
 
 bool WebOperateModel::webController(const std::shared_ptr<UIWebViewController>& page,
                                     const net::HttpRequest& request,
-                                    const std::optional<std::string>& redirectedFrom) {
+                                    const std::optional<std::string>& redirectedFrom, bool containerLoad) {
   base::log::info("{}", loggableURL(request.url));
   if (!page) return true;
-  return schemeProtocol_->webController(page, request, redirectedFrom);
+  return schemeProtocol_->webController(page, request, redirectedFrom, containerLoad);
 }
 
 }  // namespace shell

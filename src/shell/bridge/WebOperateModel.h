@@ -27,13 +27,15 @@ class WebOperateModel {
   void setPage(std::weak_ptr<UIWebViewController> page) { page_ = std::move(page); }
   const std::shared_ptr<SchemeProtocolModel>& schemeProtocol() const { return schemeProtocol_; }
 
-  // Whether the page's web view may load `request`.
+  // Whether the page's web view may load `request`. `containerLoad`: the request is the one
+  // the page itself was told to load, not one its document made.
   bool webViewShouldStartLoadWithRequest(web::WebView& webView, const net::HttpRequest& request,
-                                         web::NavigationType navigationType);
+                                         web::NavigationType navigationType, bool containerLoad = false);
   // The decision for a page and a request: true lets the web view load it. `redirectedFrom`:
   // the URL that answered with a redirect to the request, when it is a redirect hop.
   bool webController(const std::shared_ptr<UIWebViewController>& page, const net::HttpRequest& request,
-                     const std::optional<std::string>& redirectedFrom = std::nullopt);
+                     const std::optional<std::string>& redirectedFrom = std::nullopt,
+                     bool containerLoad = false);
 
  private:
   std::weak_ptr<UIWebViewController> page_;

@@ -4,7 +4,7 @@
 
 namespace shell {
 
-ReloadView::ReloadView(const ui::Rect& frame) : ui::View(frame) {
+ReloadView::ReloadView(const ui::Rect& frame) : ui::Control(frame) {
   ui::Rect area = bounds();
   imageView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, kImageWidth, kImageHeight));
   imageView_->setCenter({area.midX(), area.midY()});
@@ -19,13 +19,10 @@ ReloadView::ReloadView(const ui::Rect& frame) : ui::View(frame) {
   addSubview(label_);
 }
 
-bool ReloadView::tap() {
-  if (!tapAction_ || !isVisibleInTree() || !isUserInteractionEnabled()) return false;
-  // The action may hide or release this view; keep it alive while it runs.
-  auto self = weak_from_this().lock();
-  auto action = tapAction_;
-  action();
-  return true;
+void ReloadView::setTapAction(std::function<void()> action) {
+  removeTargets(ui::ControlEventTouchUpInside);
+  if (!action) return;
+  addTarget(ui::ControlEventTouchUpInside, [action = std::move(action)](ui::Control&) { action(); });
 }
 
 }  // namespace shell

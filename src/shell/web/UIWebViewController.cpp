@@ -12,6 +12,7 @@
 #include "platform/base/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "shell/bridge/SchemeProtocolModel.h"
 #include "shell/bridge/WebOperateModel.h"
 #include "shell/controls/ControlsBarVM.h"
 #include "shell/web/HUDView.h"
@@ -113,8 +114,14 @@ std::shared_ptr<WebOperateModel> UIWebViewController::ensureWebOperate() {
 void UIWebViewController::loadRequest(const net::HttpRequest& request, const std::optional<std::string>& target) {
   permissionReload_ = true;
   request_ = foundation::UserController::loadRequest(request);
-  webView()->loadRequest(*request_);
+  loadOwnRequest();
   if (target && *target == "self") refreshNodeWithURL(withQueryItem(request_->url, kIndexNode));
+}
+
+void UIWebViewController::loadOwnRequest() {
+  webView()->loadRequest(*request_);
+  // After the call: a load it replaces ends first, and the decision comes later.
+  ownLoadURL_ = request_->url;
 }
 
 void UIWebViewController::reload() {
@@ -145,9 +152,9 @@ bool UIWebViewController::sessionIsEqual() const {
 
 void UIWebViewController::reloadUserURL() {
   if (!request_) return;
-  // The session rule only ever changes backend URLs, so only they can be out of date; a page
-  // of another site would otherwise reload on every appearance for nothing.
-  if (!isBackendURL(request_->url)) return;
+  // A link the bridge acts on (a module that opens the messages screen) is no page: loading
+  // it again would open its screen again each time the page comes back on screen.
+  if (SchemeProtocolModel::isNativeSchemeURL(request_->url)) return;
   bool stale = foundation::UserController::isLogin() ? (!isContantAppid() || !sessionIsEqual()) : isContantAppid();
   if (stale) loadRequest(*request_, std::nullopt);
 }
@@ -271,7 +278,7 @@ void UIWebViewController::tapAchtion() {
   std::optional<std::string> url;
   if (request_) {
     // The request already carries the session rule's result; it is loaded as it stands.
-    webView()->loadRequest(*request_);
+    loadOwnRequest();
     url = request_->url;
   }
   std::weak_ptr<UIWebViewController> weak = sharedAs<UIWebViewController>();
@@ -351,10 +358,16 @@ void UIWebViewController::setUserInterfaceIdiom(UserInterfaceIdiom idiom) { idio
 
 bool UIWebViewController::shouldStartLoadWithRequest(web::WebView& webView, const net::HttpRequest& request,
                                                      web::NavigationType navigationType, bool isMainFrame) {
-  return ensureWebOperate()->webViewShouldStartLoadWithRequest(webView, request, navigationType);
+  // The page's own load of its request, as the native side gave it; redirects and whatever
+  // the document asks for are the document's.
+  const bool own = isMainFrame && ownLoadURL_ && *ownLoadURL_ == request.url && !webView.redirectSource();
+  if (own) ownLoadURL_.reset();
+  return ensureWebOperate()->webViewShouldStartLoadWithRequest(webView, request, navigationType, own);
 }
 
 void UIWebViewController::didStartLoad(web::WebView& webView) {
+  // Whatever loads now was decided; an own load that never came to a decision is over.
+  ownLoadURL_.reset();
   setNetworkActivity(true);
   if (!hud_) hud_ = HUDView::hunShowToView(view());
   hud_->show();

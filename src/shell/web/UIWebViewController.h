@@ -87,7 +87,8 @@ class UIWebViewController : public BaseViewController, public web::WebViewDelega
   void addBottomBarWithBar(std::shared_ptr<ui::View> bar);
   // Lays the bottom bar out under the web view, kBottomBarDelay later, unless it is already.
   void installBottomBar();
-  // Reloads a backend page whose session id no longer matches the member session.
+  // Reloads the page when its session id no longer matches the member session (a page of
+  // another site never has one, so it reloads whenever a member is logged in).
   void reloadUserURL();
   // Whether the request's query has a `session_id` entry.
   bool isContantAppid() const;
@@ -142,6 +143,8 @@ class UIWebViewController : public BaseViewController, public web::WebViewDelega
   void layoutBottomBar(double height);
   void scheduleBottomBarLayout(double height);
   std::shared_ptr<WebOperateModel> ensureWebOperate();
+  // Loads `request_` into the web view as the page's own load (see ownLoadURL_).
+  void loadOwnRequest();
 
   std::optional<net::HttpRequest> request_;
   bool permissionReload_ = false;
@@ -155,6 +158,9 @@ class UIWebViewController : public BaseViewController, public web::WebViewDelega
   std::shared_ptr<ReloadView> reloadView_;
   std::optional<std::string> bottomURL_;
   std::shared_ptr<HUDView> hud_;
+  // The URL of the load the page itself started, until its navigation decision: that request
+  // came from the native side (the module link, a bar's page), not from a document.
+  std::optional<std::string> ownLoadURL_;
 
   // The bar view laid out last and the rules that place it, taken out before a new layout.
   std::shared_ptr<ui::View> laidOutBar_;

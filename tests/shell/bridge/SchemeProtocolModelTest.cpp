@@ -307,6 +307,59 @@ TEST_F(BridgeTest, PortalPageOpensNativeScreens) {
   EXPECT_TRUE(made[1]->hasFinishedBlock);
 }
 
+// A module whose link is a native scheme: the root page's own first load has no document, and
+// the bridge acts on the link the portal description gave it.
+TEST_F(BridgeTest, ModuleLinkWithANativeSchemeOpensItsScreen) {
+  struct Case {
+    const char* href;
+    const char* kind;
+  };
+  for (const auto& c : {Case{"message://x", "MessageViewController"}, Case{"login://x", "UserLoginViewController"},
+                        Case{"setting://x", "SettingViewController"}, Case{"jscall://open()", "LevelOneViewController"}}) {
+    SCOPED_TRACE(c.href);
+    made.clear();
+    auto page = shell::RootWebViewController::initWithURL(c.href);
+    navigation = std::make_shared<ui::NavigationController>(page);
+    page->webView()->setFixedScriptResult("open()", nlohmann::json{{"url", pageURL("news")}, {"target", "blank"}}.dump());
+    base::log::Capture log;
+    page->view();
+    settle(page);
+    ASSERT_EQ(navigation->viewControllers().size(), 2u) << log.joined();
+    EXPECT_EQ(navigation->topViewController()->kind(), c.kind);
+    EXPECT_FALSE(log.contains("outside the portal")) << log.joined();
+
+    // Coming back on screen, logged in, does not open the screen again: the link is no page
+    // whose session could be out of date.
+    navigation->popViewControllerAnimated(false);
+    page->beginAppearanceTransition(true, false);
+    page->endAppearanceTransition();
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_LE(made.size(), 1u);
+
+    // The same link asked for later by the page itself, which shows no document, is refused.
+    EXPECT_FALSE(follow(page, c.href));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(log.contains("outside the portal")) << log.joined();
+  }
+}
+
+// A module link to another site that answers with a redirect to a native scheme: the hop is
+// the other site's choice, not the portal's.
+TEST_F(BridgeTest, ModuleLinkRedirectedToANativeSchemeIsRefused) {
+  testsupport::TestHttpServer foreign;
+  foreign.reply("GET", "/go", 302, "text/html", "moved", {{"Location", "message://x"}});
+  auto page = shell::RootWebViewController::initWithURL(foreign.url("/go"));
+  navigation = std::make_shared<ui::NavigationController>(page);
+  base::log::Capture log;
+  page->view();
+  settle(page);
+  EXPECT_TRUE(log.contains("reached by a redirect")) << log.joined();
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
 TEST_F(BridgeTest, LoginFinishedPopsTheScreenAndAnnouncesTheLogin) {
   auto page = openPage(pageURL("index"));
   std::vector<std::string> notes;

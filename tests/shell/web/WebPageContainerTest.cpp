@@ -14,7 +14,10 @@
 #include "platform/base/Log.h"
 #include "platform/base/Url.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ViewQuery.h"
+#include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "shell/bridge/WebOperateModel.h"
 #include "shell/conveniences/ShellTestFixture.h"
@@ -321,7 +324,9 @@ TEST_F(WebPageContainerTest, AppearanceReloadsWhenTheSessionNoLongerMatches) {
       {"logged in, stale id", false, "S1", "S2", true, "S2"},
       {"logged out, stale id", false, "S1", std::nullopt, true, std::nullopt},
       {"logged out, no id", false, std::nullopt, std::nullopt, false, std::nullopt},
-      {"logged in, page of another site", true, std::nullopt, "S1", false, std::nullopt},
+      // A page of another site never carries the session, so it reloads, still without one.
+      {"logged in, page of another site", true, std::nullopt, "S1", true, std::nullopt},
+      {"logged out, page of another site", true, std::nullopt, std::nullopt, false, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,6 +344,26 @@ TEST_F(WebPageContainerTest, AppearanceReloadsWhenTheSessionNoLongerMatches) {
     EXPECT_EQ(sessionOf(page->request()->url), c.expected);
     EXPECT_TRUE(barRequests().empty());
   }
+}
+
+TEST_F(WebPageContainerTest, LoggedInMemberReloadsAPageOfAnotherSiteAtEveryAppearance) {
+  logIn("S1");
+  auto page = open(outsideURL());
+  settle(page);
+  backend->clearRequests();
+  for (int time = 1; time <= 3; ++time) {
+    appear(page);
+    settle(page);
+    disappear(page);
+    EXPECT_EQ(pageLoads("/outside/partner.html"), time);
+  }
+  EXPECT_EQ(page->request()->url, outsideURL());
+  EXPECT_EQ(page->webView()->title(), "合作站点");
+  // While it is loading, coming on screen leaves the load alone.
+  page->reload();
+  appear(page);
+  settle(page);
+  EXPECT_EQ(pageLoads("/outside/partner.html"), 4);
 }
 
 TEST_F(WebPageContainerTest, SessionQueries) {
@@ -391,6 +416,33 @@ TEST_F(WebPageContainerTest, FailedLoadShowsTheReloadViewAndATapReloadsAndReadsT
   advance(0.3);
   EXPECT_TRUE(page->isInstallBottomBar());
   EXPECT_EQ(box(page->bottomBar()->frame()), "0 524 320 44");
+}
+
+// A person sees "点击刷新" over the failed page and taps it, as the program's `tap` does.
+TEST_F(WebPageContainerTest, PersonTapsTheReloadTextOnScreenAndThePageLoads) {
+  int port = testsupport::TestHttpServer::unusedPort();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/index.php?m=content&c=index&a=index&appid=1001";
+  auto window = ui::Window::create();
+  auto page = std::make_shared<shell::RootWebViewController>(web::WebView::requestWithURL(url));
+  window->setRootViewController(std::make_shared<ui::NavigationController>(page));
+  window->makeKeyAndVisible();
+  settle(page);
+  advance(0.3);  // the loading overlay fades out
+
+  ui::ViewQuery failed(window);
+  const auto* cover = failed.find("点击刷新");
+  ASSERT_TRUE(cover) << failed.describe();
+  EXPECT_NE(failed.describe().find("ReloadView \"点击刷新\""), std::string::npos) << failed.describe();
+
+  localBackend = makeBackend(port);
+  ASSERT_TRUE(ui::ViewQuery::tap(*cover)) << ui::ViewQuery::refusal(*cover);
+  EXPECT_TRUE(page->reloadView()->isHidden());
+  settle(page);
+  EXPECT_EQ(page->webView()->title(), "首页");
+  EXPECT_EQ(localBackend->requests().size(), 1u);
+  // Gone from the screen once hidden.
+  EXPECT_FALSE(ui::ViewQuery(window).find("点击刷新"));
+  window->setRootViewController(nullptr);
 }
 
 TEST_F(WebPageContainerTest, ReloadViewCoversTheWebViewWithTheTapImageAndText) {
