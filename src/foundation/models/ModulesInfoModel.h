@@ -22,12 +22,18 @@ class ModulesInfoModel {
   const json::Value& icon() const { return icon_; }
   const json::Value& text() const { return text_; }
   const json::Value& type() const { return type_; }
+  // Whether `type` is the null value: the description held "type": null (or a null was set).
+  // A module without "type" has no type, which is not the null value.
+  bool typeIsNull() const { return typeGiven_ && type_.isNil(); }
 
   void setCss(json::Value v) { css_ = std::move(v); }
   void setHref(json::Value v) { href_ = std::move(v); }
   void setIcon(json::Value v) { icon_ = std::move(v); }
   void setText(json::Value v) { text_ = std::move(v); }
-  void setType(json::Value v) { type_ = std::move(v); }
+  void setType(json::Value v) {
+    type_ = std::move(v);
+    typeGiven_ = true;
+  }
 
  private:
   json::Value css_;
@@ -35,6 +41,7 @@ class ModulesInfoModel {
   json::Value icon_;
   json::Value text_;
   json::Value type_;
+  bool typeGiven_ = false;
 };
 
 }  // namespace foundation

@@ -233,8 +233,13 @@ void AppViewModel::setTabbarItems() {
     page->setTitle(title);
     controller_type::setControllerType(*page, module.type().text());
     std::weak_ptr<LevelOneViewController> weakPage = page;
-    url_image_cache::imageWithURLString(module.icon(), [weakPage, title](const ui::ImagePtr& image) {
-      if (auto target = weakPage.lock()) target->setTabBarItem(std::make_shared<ui::TabBarItem>(title, image, 0));
+    std::weak_ptr<ui::TabBarController> weakTabs = tabBarController_;
+    url_image_cache::imageWithURLString(module.icon(), [weakPage, weakTabs, title](const ui::ImagePtr& image) {
+      auto target = weakPage.lock();
+      if (!target) return;
+      target->setTabBarItem(std::make_shared<ui::TabBarItem>(title, image, 0));
+      // An icon that comes after the tabs were installed still reaches the overlay's cell.
+      TemplateModel::reloadCollectionItemWithTabBarController(weakTabs.lock(), target);
     });
     moreList_.push_back(page);
   }

@@ -170,9 +170,10 @@ void LeftTableViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
   container->hideMenuViewController();
   auto module = moduleAt(indexPath.row);
   if (!module) return;
-  // A null `type` reads as no type here, and no type does not keep the page from switching.
   if (module->text().description() != kDialRowTitle) {
-    if (indexPath.row < static_cast<int>(viewControllers_.size()))
+    // A module whose `type` is the null value keeps the current page; one without a `type`
+    // switches like any other.
+    if (!module->typeIsNull() && indexPath.row < static_cast<int>(viewControllers_.size()))
       container->setContentViewController(viewControllers_[static_cast<std::size_t>(indexPath.row)]);
     return;
   }

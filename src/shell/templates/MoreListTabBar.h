@@ -14,6 +14,9 @@ class MoreListTabBar {
  public:
   virtual ~MoreListTabBar() = default;
   virtual void reloadCollectionViewWithArray(const std::vector<std::shared_ptr<ui::ViewController>>& controllers) = 0;
+  // An overflow controller's tab bar item has changed (its icon arrived, however late): what
+  // shows the controller shows the new item.
+  virtual void reloadCollectionItemWithController(const std::shared_ptr<ui::ViewController>& controller) {}
 };
 
 }  // namespace shell

@@ -57,6 +57,15 @@ void OverflowOverlayTabBar::reloadCollectionViewWithArray(const Controllers& con
   if (collectionView_) collectionView_->reloadData();
 }
 
+void OverflowOverlayTabBar::reloadCollectionItemWithController(const std::shared_ptr<ui::ViewController>& controller) {
+  if (!controller || !collectionView_) return;
+  for (std::size_t i = 0; i < viewControllerAry_.size(); ++i) {
+    if (viewControllerAry_[i] != controller) continue;
+    if (auto cell = collectionView_->cellForItemAtIndexPath(ui::IndexPath::forItem(static_cast<int>(i), 0)))
+      configureCell(*cell, *controller);
+  }
+}
+
 bool OverflowOverlayTabBar::isOverflowTab(const std::shared_ptr<ui::ViewController>& vc) const {
   const auto& tabs = viewControllers();
   return !tabs.empty() && vc == tabs.back() && !viewControllerAry_.empty();

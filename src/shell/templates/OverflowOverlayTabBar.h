@@ -34,6 +34,9 @@ class OverflowOverlayTabBar : public BaseTabBarController,
   void viewDidLoad() override;
   // Appends the controllers to the overflow list and reloads the collection.
   void reloadCollectionViewWithArray(const Controllers& controllers) override;
+  // Fills the controller's cells anew from its tab bar item: the cells are built when the list
+  // is reloaded, before the overflow icons have arrived.
+  void reloadCollectionItemWithController(const std::shared_ptr<ui::ViewController>& controller) override;
 
   // ---- tab-bar delegate: the overlay toggle
   bool shouldSelectViewController(ui::TabBarController& tabs, const std::shared_ptr<ui::ViewController>& vc) override;

@@ -6,6 +6,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "shell/conveniences/ImageCategory.h"
 #include "shell/templates/CustomCollectionViewCell.h"
+#include "shell/templates/TemplateModel.h"
 
 namespace shell {
 
@@ -17,10 +18,10 @@ ui::Color hex(const std::string& text) { return foundation::color_helpers::color
 
 void SecondTemplateTabBar::styleTabBar() {
   auto info = foundation::currentAppInfoModel();
-  ui::Color tint = hex("#f6860f");
   // `ismenubg` 0 keeps the template's orange; anything else (also none) the description's.
-  const bool own = info && !info->ismenubg().isNil() && info->ismenubg().integerValue() == 0;
-  if (!own) tint = hex(info ? info->menu_select_color().text().value_or(std::string()) : std::string());
+  const ui::Color tint = TemplateModel::usesTemplateColours(info.get())
+                             ? hex("#f6860f")
+                             : hex(info ? info->menu_select_color().text().value_or(std::string()) : std::string());
   tabBar()->setSelectedImageTintColor(tint);
   tabBar()->setTintColor(tint);
 }

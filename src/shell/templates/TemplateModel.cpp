@@ -47,12 +47,6 @@ Registry& registry() {
   return r;
 }
 
-// `ismenubg` equal to the number 0 selects the template's own colours; anything else (absent,
-// a text, a fraction, a boolean) counts as not 0.
-bool usesTemplateColours(const foundation::AppInfoModel* info) {
-  return info && info->ismenubg().isNumber() && info->ismenubg().doubleValue() == 0;
-}
-
 // Templates coloured from the description alone write the indicator URL to the log.
 bool logsIndicatorURL(long long t) { return t < 1 || t > 6; }
 
@@ -90,6 +84,11 @@ json::Value skinBottomBackground(const foundation::AppInfoModel* info) {
 }
 
 }  // namespace
+
+bool TemplateModel::usesTemplateColours(const foundation::AppInfoModel* info) {
+  // Only the number 0: a text ("0" too), a fraction, a boolean, an object or none is not 0.
+  return info && info->ismenubg().isNumber() && info->ismenubg().doubleValue() == 0;
+}
 
 void TemplateModel::Background::applyTo(ui::View& view) const {
   view.setBackgroundColor(color);
@@ -202,6 +201,12 @@ void TemplateModel::reloadCollectionViewWithTabBarController(const std::shared_p
                                                              const Controllers& controllers) {
   if (auto receiver = std::dynamic_pointer_cast<MoreListTabBar>(tabBarController))
     receiver->reloadCollectionViewWithArray(controllers);
+}
+
+void TemplateModel::reloadCollectionItemWithTabBarController(const std::shared_ptr<ui::TabBarController>& tabBarController,
+                                                             const std::shared_ptr<ui::ViewController>& controller) {
+  if (auto receiver = std::dynamic_pointer_cast<MoreListTabBar>(tabBarController))
+    receiver->reloadCollectionItemWithController(controller);
 }
 
 TemplateModel::Background TemplateModel::searchBackgroundWithController(const ui::ViewController& controller) {

@@ -12,6 +12,9 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
+namespace foundation {
+class AppInfoModel;
+}
 namespace ui {
 class Button;
 class TabBarController;
@@ -50,6 +53,13 @@ class TemplateModel {
   // any other controller is left alone.
   static void reloadCollectionViewWithTabBarController(const std::shared_ptr<ui::TabBarController>& tabBarController,
                                                        const Controllers& controllers);
+  // Tells such a tab-bar controller that an overflow controller's tab bar item has changed.
+  static void reloadCollectionItemWithTabBarController(const std::shared_ptr<ui::TabBarController>& tabBarController,
+                                                       const std::shared_ptr<ui::ViewController>& controller);
+
+  // Whether the description's `ismenubg` picks the template's own tab colours: only when it
+  // is the number 0.
+  static bool usesTemplateColours(const foundation::AppInfoModel* info);
 
   static Background searchBackgroundWithController(const ui::ViewController& controller);
   static ui::Color selectedButtonTitlteColor();

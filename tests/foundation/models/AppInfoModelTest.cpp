@@ -138,6 +138,12 @@ TEST(AppInfoModel, MapsAWholeDescription) {
   EXPECT_EQ(modules[0]->type().text(), "index");
   EXPECT_EQ(modules[1]->href().text(), "tel:123");
   EXPECT_TRUE(modules[1]->type().isNil());
+  // "type": null is the null value; no "type" at all is not, and a text is not either.
+  EXPECT_TRUE(modules[1]->typeIsNull());
+  EXPECT_FALSE(modules[0]->typeIsNull());
+  EXPECT_FALSE(foundation::ModulesInfoModel().typeIsNull());
+  EXPECT_EQ(json::toJSON(*modules[1])["type"], nullptr) << "written back as it came";
+  EXPECT_FALSE(json::toJSON(foundation::ModulesInfoModel()).contains("type"));
   EXPECT_TRUE(modules[1]->css().isNil());
 
   ASSERT_TRUE(m.resModel());

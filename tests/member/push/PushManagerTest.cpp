@@ -15,6 +15,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SideMenuContainer.h"
 #include "platform/ui/TabBarController.h"
 #include "shell/web/LevelOneViewController.h"
 #include "support/TestEnvironment.h"
@@ -26,11 +27,12 @@ using member::PushManager;
 // The shell seam with a tab bar controller (or none, as in the side-menu shell).
 class TabShell : public foundation::ShellViewModel {
  public:
-  std::shared_ptr<ui::ViewController> viewController() const override { return tabs; }
+  std::shared_ptr<ui::ViewController> viewController() const override { return root ? root : tabs; }
   void setFinishedBlock(FinishedBlock) override {}
   std::shared_ptr<foundation::AppInfoModel> appInfoModel() const override { return nullptr; }
   std::shared_ptr<ui::TabBarController> tabBarController() const override { return tabs; }
   std::shared_ptr<ui::TabBarController> tabs;
+  std::shared_ptr<ui::ViewController> root;  // the side menu, when there are no tabs
 };
 
 class PushManagerTest : public testsupport::PortalTest {
@@ -47,6 +49,7 @@ class PushManagerTest : public testsupport::PortalTest {
   void TearDown() override {
     PortalTest::TearDown();
     resetAll();
+    ui::SideMenuContainer::resetSharedInstance();
   }
   static void resetAll() {
     ui::Application::shared().reset();
@@ -180,11 +183,26 @@ TEST_F(PushManagerTest, ViewPushesThePageOnTheSelectedTabAndCancelDoesNot) {
 }
 
 TEST_F(PushManagerTest, ViewOpensNothingWithoutATabBar) {
-  // The side-menu shell has no tab bar controller.
+  // The side-menu shell: no tab bar controller, a module's navigation controller as the
+  // content, and a menu with navigation controllers of its own.
+  auto container = ui::SideMenuContainer::sharedInstance();
+  auto content = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+  auto menu = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+  container->setContentViewController(content);
+  container->setLeftMenuViewController(menu);
   shellModel->tabs = nullptr;
+  shellModel->root = container;
+
   ui::Application::shared().deliverRemoteNotification({{"action", "http://portal.example/news"}});
   ASSERT_TRUE(ui::Driver::pressAlertButton("查看"));
   EXPECT_TRUE(ui::AlertRegistry::shared().alerts().empty());
+  // Nothing was pushed or presented anywhere.
+  EXPECT_EQ(container->contentViewController(), content);
+  for (const auto& nav : {content, menu}) {
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+  }
+  EXPECT_EQ(container->presentedViewController(), nullptr);
 }
 
 TEST_F(PushManagerTest, LaunchOptionsClearTheBadge) {

@@ -123,6 +123,13 @@ TEST_F(RegisterTest, TheCheckShowsTheFirstFailingRuleInOrder) {
     SCOPED_TRACE(c.what);
     auto screen = openRegister();
     fillForm(screen, c.form);
+    if (c.toast) {
+      // The register button with this input: the rule's toast, and nothing is sent.
+      EXPECT_TRUE(tap(screen->registerBtn()));
+      drain();
+      EXPECT_EQ(toast(*screen), c.toast);
+      EXPECT_TRUE(memberRequests("register").empty());
+    }
     EXPECT_EQ(screen->checkInputContent(), c.toast == nullptr);
     EXPECT_EQ(toast(*screen), c.toast ? c.toast : "");
     navigation->popViewControllerAnimated(false);

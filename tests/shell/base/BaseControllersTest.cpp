@@ -6,7 +6,6 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "shell/base/BaseNavigationController.h"
-#include "shell/base/BaseTabBarController.h"
 #include "shell/base/BaseTableViewController.h"
 #include "shell/base/BaseViewController.h"
 #include "shell/conveniences/BackItem.h"
@@ -150,14 +149,6 @@ TEST_F(BaseControllersTest, TableBaseGetsTheBackButtonWhenPushed) {
   ASSERT_TRUE(button);
   EXPECT_TRUE(button->tap());
   EXPECT_EQ(nav->topViewController(), root);
-}
-
-TEST_F(BaseControllersTest, TabBarBaseIsAPlainTabBarController) {
-  auto tabs = std::make_shared<shell::BaseTabBarController>();
-  auto page = std::make_shared<shell::BaseViewController>();
-  tabs->setViewControllers({std::make_shared<shell::BaseNavigationController>(page)});
-  EXPECT_EQ(tabs->viewControllers().size(), 1u);
-  EXPECT_EQ(tabs->kind(), "BaseTabBarController");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "demo/src/DemoBackend.h"
 #include "foundation/models/AppInfoModel.h"
+#include "foundation/models/ModulesInfoModel.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/store/ObjectCache.h"
 #include "platform/ui/AlertRegistry.h"
@@ -106,6 +109,36 @@ TEST_F(SideMenuTest, RowSelectionShowsThatModulesPage) {
   ASSERT_TRUE(select(2));
   EXPECT_FALSE(container_->isLeftMenuVisible());
   EXPECT_EQ(container_->contentViewController(), page);
+}
+
+TEST_F(SideMenuTest, RowOfAModuleWhoseTypeIsNullKeepsThePage) {
+  launchMenu();
+  const auto& pages = menu_->viewControllers();
+  const auto original = modules();
+  struct Case {
+    const char* name;
+    std::optional<nlohmann::json> type;  // none: no "type" key
+    bool switches;
+  };
+  for (const auto& c : {Case{"type null", nlohmann::json(nullptr), false}, Case{"no type", std::nullopt, true},
+                        Case{"type text", nlohmann::json("lists"), true}}) {
+    SCOPED_TRACE(c.name);
+    // The module as the description would give it.
+    auto object = json::toJSON(*original.at(2));
+    object.erase("type");
+    if (c.type) object["type"] = *c.type;
+    auto mapped = foundation::ModulesInfoModel::fromJSON(object);
+    ASSERT_TRUE(mapped.ok());
+    auto list = original;
+    list[2] = mapped.value();
+    model_->appInfoModel()->setModulesAry(list);
+    container_->setContentViewController(pages.at(0));
+
+    container_->presentLeftMenuViewController();
+    ASSERT_TRUE(select(2));
+    EXPECT_FALSE(container_->isLeftMenuVisible()) << "the menu goes in every case";
+    EXPECT_EQ(container_->contentViewController(), c.switches ? pages.at(2) : pages.at(0));
+  }
 }
 
 struct DialCase {

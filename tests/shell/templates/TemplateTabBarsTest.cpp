@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <httplib.h>
+
+#include "demo/src/DemoBackend.h"
+#include "demo/src/Png.h"
 #include "foundation/models/AppInfoModel.h"
 #include "foundation/models/ColorHelpers.h"
 #include "platform/ui/CollectionView.h"
@@ -13,8 +22,10 @@
 #include "shell/templates/MoreButtonSkin.h"
 #include "shell/templates/SecondTemplateTabBar.h"
 #include "shell/templates/ThirdTemplateCell.h"
+#include "shell/templates/TemplateModel.h"
 #include "shell/templates/ThirdTemplateTabBar.h"
 #include "shell/web/LevelOneViewController.h"
+#include "support/TestHttpServer.h"
 
 namespace {
 
@@ -34,6 +45,13 @@ std::vector<std::shared_ptr<ui::ViewController>> pages(std::initializer_list<con
     out.push_back(page);
   }
   return out;
+}
+
+// The icon view of an overlay cell of template 2 or 3.
+std::shared_ptr<ui::ImageView> overlayIcon(const std::shared_ptr<ui::CollectionViewCell>& cell) {
+  if (auto second = std::dynamic_pointer_cast<shell::CustomCollectionViewCell>(cell)) return second->iconImageView();
+  if (auto third = std::dynamic_pointer_cast<shell::ThirdTemplateCell>(cell)) return third->iconImageView();
+  return nullptr;
 }
 
 // ---- the overlay toggle ------------------------------------------------------------------
@@ -245,13 +263,25 @@ TEST_F(OverflowTest, TemplateTwoBarColours) {
     json::Value ismenubg;
     ui::Color tint;
   };
-  for (const auto& c : {Case{0, own}, Case{1, described}, Case{json::Value(), described}}) {
+  // Only the number 0 is 0; texts, fractions, booleans and objects whose integer reading is 0
+  // are not, as for the other templates' colours.
+  const std::vector<Case> cases{{0, own},
+                                {0.0, own},
+                                {1, described},
+                                {json::Value(), described},
+                                {"x", described},
+                                {"0", described},
+                                {0.5, described},
+                                {false, described},
+                                {json::Value(nlohmann::json::object()), described}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.ismenubg.description());
     info->setIsmenubg(c.ismenubg);
     auto tabs = std::make_shared<shell::SecondTemplateTabBar>();
     tabs->view();
     EXPECT_EQ(tabs->tabBar()->tintColor(), c.tint);
     EXPECT_EQ(tabs->tabBar()->selectedImageTintColor(), c.tint);
+    EXPECT_EQ(shell::TemplateModel::usesTemplateColours(info.get()), c.tint == own) << "one rule for every template";
   }
 }
 
@@ -310,11 +340,7 @@ TEST_P(IconTintTest, OverlayIconsAreTinted) {
   auto entry = tabs->viewControllerAry().front();
   ASSERT_TRUE(runUntil([&] { return entry->tabBarItem()->image() != nullptr; }));
   tabs->collectionView()->reloadData();
-  auto cell = tabs->collectionView()->cellForItemAtIndexPath({0, 0});
-  ASSERT_NE(cell, nullptr);
-  std::shared_ptr<ui::ImageView> icon;
-  if (auto second = std::dynamic_pointer_cast<shell::CustomCollectionViewCell>(cell)) icon = second->iconImageView();
-  if (auto third = std::dynamic_pointer_cast<shell::ThirdTemplateCell>(cell)) icon = third->iconImageView();
+  auto icon = overlayIcon(tabs->collectionView()->cellForItemAtIndexPath({0, 0}));
   ASSERT_NE(icon, nullptr);
   ASSERT_NE(icon->image(), nullptr);
   const auto colour = foundation::color_helpers::colorWithHexString(c.tint);
@@ -337,5 +363,103 @@ TEST_P(IconTintTest, OverlayIconsAreTinted) {
 
 INSTANTIATE_TEST_SUITE_P(Templates2And3, IconTintTest,
                          ::testing::Values(TintCase{"1002", "#8d9294", true}, TintCase{"1003", "#acacac", false}));
+
+// ---- overflow icons that come late -------------------------------------------------------
+
+// The demo's eight-module portal in template 2 or 3, served by a server of the test that holds
+// the four overflow icons back until the test lets them go.
+class LateOverflowIconTest : public OverflowTest, public ::testing::WithParamInterface<int> {
+ protected:
+  static constexpr std::size_t kFirstOverflow = 4;
+
+  void TearDown() override {
+    letIconsGo();
+    OverflowTest::TearDown();
+  }
+
+  void serveDescription(int templateNumber) {
+    std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/demo/fixtures/portals/1002.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string body = text.str();
+    const std::string demoRoot = shelltest::demoBackend().rootURL();
+    for (std::size_t at; (at = body.find("{{root}}")) != std::string::npos;) body.replace(at, 8, demoRoot);
+    for (std::size_t at; (at = body.find("{{appid}}")) != std::string::npos;) body.replace(at, 9, "1002");
+    auto description = nlohmann::json::parse(body)["description"];
+    description["template"] = templateNumber;
+    auto& modules = description["modules"];
+    ASSERT_EQ(modules.size(), 8u);
+    for (std::size_t i = kFirstOverflow; i < modules.size(); ++i) {
+      const std::string path = "/late/icon" + std::to_string(i) + ".png";
+      modules[i]["icon"] = server_.url(path);
+      server_.on("GET", path, [this, path](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex_);
+        gateOpened_.wait(lock, [this] { return gateOpen_; });
+        res.set_content(demo::png::forName(path, 30, 30), "image/png");
+      });
+    }
+    server_.reply("POST", "/index.php", 200, "text/html", description.dump());
+    configure("1002", server_.url("/"));
+  }
+
+  void letIconsGo() {
+    {
+      std::lock_guard lock(mutex_);
+      gateOpen_ = true;
+    }
+    gateOpened_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable gateOpened_;
+  bool gateOpen_ = false;
+  testsupport::TestHttpServer server_;
+};
+
+TEST_P(LateOverflowIconTest, EveryOverlayCellShowsItsIconWhenItComes) {
+  serveDescription(GetParam());
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  // (No drain here: the held icons keep the global queue busy.)
+  advance(shell::AppViewModel::kHandOverDelay);
+  auto tabs = overlayTabs(model_);
+  ASSERT_NE(tabs, nullptr);
+  const auto& entries = tabs->viewControllerAry();
+  ASSERT_EQ(entries.size(), 4u);
+
+  // The overlay open, its cells built while every overflow icon is still on its way.
+  ASSERT_FALSE(tabs->tapTab(4));
+  ASSERT_TRUE(tabs->isOverlayShowing());
+  auto collection = tabs->collectionView();
+  for (int i = 0; i < 4; ++i) {
+    auto icon = overlayIcon(collection->cellForItemAtIndexPath({0, i}));
+    ASSERT_NE(icon, nullptr) << i;
+    ASSERT_EQ(icon->image(), nullptr) << i;
+  }
+
+  letIconsGo();
+  ASSERT_TRUE(runUntil(
+      [&] {
+        for (const auto& entry : entries)
+          if (!entry->tabBarItem()->image()) return false;
+        return true;
+      },
+      30));
+  drain();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(entries[static_cast<std::size_t>(i)]->title());
+    auto icon = overlayIcon(collection->cellForItemAtIndexPath({0, i}));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->image(), nullptr);
+  }
+
+  // Closed and opened again: still every icon.
+  ASSERT_FALSE(tabs->tapTab(4));
+  ASSERT_FALSE(tabs->tapTab(4));
+  for (int i = 0; i < 4; ++i) EXPECT_NE(overlayIcon(collection->cellForItemAtIndexPath({0, i}))->image(), nullptr) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates2And3, LateOverflowIconTest, ::testing::Values(2, 3),
+                         [](const auto& info) { return "Template" + std::to_string(info.param); });
 
 }  // namespace
