@@ -28,6 +28,10 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// Attributes kept per tag, the first ones in the text. Real tags have a handful; what a
+// tag has beyond these is still read (to find where the tag ends) but not kept.
+constexpr std::size_t kMaxAttributes = 32;
+
 struct Tag {
   std::string name;  // lower case
   bool closing = false;
@@ -87,9 +91,9 @@ std::optional<Tag> readTag(const std::string& html, std::size_t pos) {
     std::size_t nameStart = i;
     ++i;  // a name may begin with "="
     while (i < n && !isSpace(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
-    std::string name = lowered(std::string_view(html).substr(nameStart, i - nameStart));
+    std::size_t nameEnd = i;
     while (i < n && isSpace(html[i])) ++i;
-    std::optional<std::string> value;
+    std::optional<std::string_view> value;
     if (i < n && html[i] == '=') {
       ++i;
       while (i < n && isSpace(html[i])) ++i;
@@ -97,15 +101,19 @@ std::optional<Tag> readTag(const std::string& html, std::size_t pos) {
         char quote = html[i++];
         std::size_t close = html.find(quote, i);
         if (close == std::string::npos) close = n;
-        value = decodeEntities(html.substr(i, close - i));
+        value = std::string_view(html).substr(i, close - i);
         i = close < n ? close + 1 : n;
       } else {
         std::size_t valueStart = i;
         while (i < n && !isSpace(html[i]) && html[i] != '>') ++i;
-        value = decodeEntities(html.substr(valueStart, i - valueStart));
+        value = std::string_view(html).substr(valueStart, i - valueStart);
       }
     }
-    if (!tag.closing) tag.attributes.emplace_back(std::move(name), std::move(value));
+    if (!tag.closing && tag.attributes.size() < kMaxAttributes) {
+      tag.attributes.emplace_back(
+          lowered(std::string_view(html).substr(nameStart, nameEnd - nameStart)),
+          value ? std::optional<std::string>(decodeEntities(std::string(*value))) : std::nullopt);
+    }
   }
   tag.end = i;
   // A tag cut off by the end of the text is no tag, as in a browser.

@@ -13,6 +13,8 @@
 extern "C" int portal_web_script_guard_available(void);
 extern "C" int portal_web_script_interrupted(void* udata);
 extern "C" int portal_web_script_deadline_passed(void* udata);
+extern "C" int portal_web_script_hold_collection(void* ctx);
+extern "C" void portal_web_script_release_collection(void* ctx);
 
 namespace web {
 
@@ -74,15 +76,17 @@ struct ScriptEngine::State {
   bool hasDeadline = false;
   std::chrono::steady_clock::time_point deadline;
   unsigned sinceClockRead = 0;
+  // Whether garbage collection is held back for the rest of the run in progress.
+  bool collectionHeld = false;
 
   static void* alloc(void* udata, duk_size_t size) {
     auto* s = static_cast<State*>(udata);
     if (size == 0) return nullptr;
     // A built-in that grows a string or an array allocates as it goes: failing it past the
     // deadline makes the engine throw there, however long the built-in's own loop.
-    if (s->deadlinePassed()) return nullptr;
+    if (s->deadlinePassed()) return s->refuse();
     if (s->memoryLimit != 0 && (size > s->memoryLimit || s->used > s->memoryLimit - size)) {
-      return nullptr;  // the engine collects garbage and, failing that, throws a RangeError
+      return s->refuse();  // the engine collects garbage and, failing that, throws a RangeError
     }
     auto* raw = static_cast<unsigned char*>(std::malloc(size + kHeader));
     if (raw == nullptr) return nullptr;
@@ -102,9 +106,9 @@ struct ScriptEngine::State {
     std::size_t old;
     std::memcpy(&old, raw, sizeof old);
     std::size_t others = s->used - old;
-    if (size > old && s->deadlinePassed()) return nullptr;
+    if (size > old && s->deadlinePassed()) return s->refuse();
     if (s->memoryLimit != 0 && (size > s->memoryLimit || others > s->memoryLimit - size)) {
-      return nullptr;  // the old block stays valid, as the engine expects
+      return s->refuse();  // the old block stays valid, as the engine expects
     }
     auto* grown = static_cast<unsigned char*>(std::realloc(raw, size + kHeader));
     if (grown == nullptr) return nullptr;
@@ -139,6 +143,28 @@ struct ScriptEngine::State {
       tripped = true;
     }
     return tripped;
+  }
+
+  // Fails an allocation. The engine answers with garbage collections, which it cannot
+  // interrupt and which grow with the heap; each one is followed by another attempt, so
+  // the clock is read at every refusal, and once the run is out of time collection is
+  // held back until it ends: the run then unwinds without collecting.
+  void* refuse() {
+    if (active && !tripped && hasDeadline) {
+      sinceClockRead = 0;
+      if (std::chrono::steady_clock::now() >= deadline) tripped = true;
+    }
+    if (active && tripped && !collectionHeld && ctx != nullptr) {
+      collectionHeld = portal_web_script_hold_collection(ctx) != 0;
+    }
+    return nullptr;
+  }
+
+  // Ends a hold on collection; called once the run has left the engine.
+  void releaseCollection() {
+    if (!collectionHeld) return;
+    portal_web_script_release_collection(ctx);
+    collectionHeld = false;
   }
 
   // The time check alone, for places inside built-ins (native calls, each backtracking step
@@ -344,6 +370,7 @@ bool ScriptEngine::execute(const std::string& script, const std::string& name, b
   s.active = false;
   s.tripped = false;
   duk_set_top(ctx, top);
+  s.releaseCollection();
   return ok;
 }
 

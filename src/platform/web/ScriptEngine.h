@@ -27,7 +27,10 @@ class ScriptEngine {
   struct Limits {
     base::Seconds timeLimit{2.0};          // real time; zero for none
     std::uint64_t instructionLimit = 0;    // executed instructions, roughly; zero for none
-    std::size_t memoryLimit = 64u << 20;   // bytes held by the engine; zero for none
+    // Bytes held by the engine; zero for none. A collection cannot be stopped and its cost
+    // grows with the square of the heap a page can fill with one deep chain of objects:
+    // 8 MB keeps one at tens of milliseconds, far above what inline scripts need.
+    std::size_t memoryLimit = 8u << 20;
     // Real time all inline scripts of one page may take together while it loads; the
     // scripts left when it is spent are skipped. Zero for none.
     base::Seconds pageBudget{3.0};

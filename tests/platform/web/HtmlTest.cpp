@@ -2,7 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+#include <string>
+
 namespace {
+
+// The most memory this process has held at once since the last reset, in bytes; nothing
+// when the system keeps no such figure.
+std::optional<std::size_t> peakResident() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  }
+  return std::nullopt;
+}
+bool resetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return clear.good();
+}
 
 using Scripts = std::vector<std::string>;
 
@@ -84,6 +104,32 @@ TEST(HtmlTest, EntityDecodingKeepsBadReferencesAsText) {
             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(web::html::decodeEntities("&#;&#x;&#12a;& amp;"), "&#;&#x;&#12a;& amp;");
   EXPECT_EQ(web::html::decodeEntities("&quot;q&quot;&#39;&nbsp;"), "\"q\"'\xC2\xA0");
+}
+
+TEST(HtmlTest, ATagWithMillionsOfAttributesIsScannedInBoundedMemory) {
+  // An 8 MB page of one tag "<a b b b ...>": each attribute kept cost some 70 bytes, and
+  // the scanner held them all, twice over while its list grew.
+  std::string html = "<title>Many</title><a";
+  for (int i = 0; i < 4'000'000; ++i) html += " b";
+  html += "><script>var after = 1;</script>";
+  if (!resetPeakResident() || !peakResident()) GTEST_SKIP() << "no peak memory figure here";
+  const std::size_t before = *peakResident();
+  EXPECT_EQ(web::html::inlineScripts(html), Scripts{"var after = 1;"});
+  EXPECT_EQ(web::html::title(html), "Many");
+  EXPECT_LT(*peakResident() - before, std::size_t(32) << 20);
+}
+
+TEST(HtmlTest, TheFirstAttributesOfATagAreTheOnesRead) {
+  std::string filler;
+  for (int i = 0; i < 20; ++i) filler += " data-" + std::to_string(i) + "='&amp;>'";
+  // Well within what a tag keeps, "src" and "type" count wherever they stand...
+  EXPECT_EQ(web::html::inlineScripts("<script" + filler + " src=x.js>no()</script>"), Scripts{});
+  EXPECT_EQ(web::html::inlineScripts("<script" + filler + " type=text/template>no()</script>"),
+            Scripts{});
+  // ...and the first of duplicates still wins, and a ">" inside a quoted value is text.
+  EXPECT_EQ(web::html::inlineScripts("<script type=text/javascript" + filler +
+                                     " type=text/template>yes()</script>"),
+            Scripts{"yes()"});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -13,6 +15,14 @@ namespace {
 using web::ScriptEngine;
 
 class ScriptEngineTest : public testsupport::PortalTest {};
+
+// Processor time of the calling thread: unlike real time it does not stretch when the
+// machine is busy with other work.
+base::Seconds threadTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return base::Seconds(static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9);
+}
 
 struct EvalCase {
   const char* script;
@@ -194,6 +204,47 @@ TEST_F(ScriptEngineTest, MemoryIsCapped) {
   EXPECT_FALSE(engine.run("var s = 'z'; for (;;) s += s;", "double", &error));
   EXPECT_FALSE(engine.lastStoppedByLimit());
   EXPECT_EQ(engine.evaluate("typeof s"), "string");
+}
+
+TEST_F(ScriptEngineTest, ADeepChainOfObjectsGivesTheMainLoopBackWithinThePagesBudget) {
+  // Marking a chain of objects costs the square of its length, and a collection can be
+  // stopped by nothing: the engine's heap bounds the chain and its depth of marking the
+  // cost of one collection. A run is given the page's whole budget, as a page's first
+  // script is; unbounded, this one held the thread for ten minutes (a collection or ten
+  // at every allocation near the heap's end, and again after its time was spent).
+  const ScriptEngine::Limits limits = ScriptEngine::defaultLimits();
+  ASSERT_GT(limits.pageBudget, base::Seconds(0));
+  const base::Seconds begin = threadTime();
+  {
+    ScriptEngine engine({"http://127.0.0.1/chain", "Chain", ""}, limits);
+    std::string error;
+    EXPECT_FALSE(engine.run("var o = {}, c = o; for (var i = 0; i < 1000000; i++) { c.a = {}; c = c.a; }",
+                            "chain", &error, limits.pageBudget));
+    EXPECT_FALSE(error.empty());
+    // The chain is still held by the page; what the bridge evaluates later ends as well.
+    engine.evaluate("typeof o");
+  }  // and so does tearing the page's heap down
+  EXPECT_LT(threadTime() - begin, limits.pageBudget);
+}
+
+TEST_F(ScriptEngineTest, ARunOutOfTimeUnwindsWithoutCollectingGarbage) {
+  if (!ScriptEngine::runawayGuardAvailable()) GTEST_SKIP() << "engine built without its guard";
+  // A heap of 200 000 linked objects takes a while to mark (about 0.2 s here). Given no
+  // time, the next run's allocations fail at once, and each failure would have set off ten
+  // collections; the run unwinds instead.
+  ScriptEngine::Limits limits;
+  limits.timeLimit = base::Seconds(0);
+  limits.memoryLimit = 0;
+  ScriptEngine engine(ScriptEngine::Page{}, limits);
+  ASSERT_TRUE(engine.run("var o = {}, c = o; for (var i = 0; i < 200000; i++) { c.a = {}; c = c.a; }"));
+  const base::Seconds begin = threadTime();
+  std::string error;
+  EXPECT_FALSE(engine.run("var more = []; for (;;) { try { more.push({}); } catch (e) {} }", "more",
+                          &error, base::Seconds(0)));
+  EXPECT_TRUE(engine.lastStoppedByLimit()) << error;
+  EXPECT_LT(threadTime() - begin, base::Seconds(1));
+  // Collection works again once the run is over.
+  EXPECT_EQ(engine.evaluate("o = null; Duktape.gc(); 'collected'"), "collected");
 }
 
 TEST_F(ScriptEngineTest, PagesSeeTheirHarmlessGlobals) {
