@@ -1,8 +1,10 @@
 // portal-client: the portal client, headless, against the built-in demo portal or a real backend.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,8 +26,10 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/MainLoop.h"
 #include "platform/base/PropertyList.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/services/AlipayClient.h"
 #include "platform/services/QQClient.h"
 #include "platform/ui/Application.h"
@@ -106,7 +110,8 @@ int main(int argc, char** argv) {
              app::command_groups::standardTable().helpText());
   std::string home, configFile, buildConfigFile, bundleDir, script;
   int templateNumber = 0;
-  bool serveDemoOnly = false, virtualTime = false, qqInstalled = false, environmentButton = false;
+  bool serveDemoOnly = false, virtualTime = false, qqInstalled = false, environmentButton = false,
+       resetEnvironment = false;
   std::string systemVersion;
   cli.add_option("--home", home, "Folder for every file of the run (default: $XDG_CACHE_HOME/portal-client or ~/.cache/portal-client)");
   cli.add_option("--config", configFile, "Another AppConfig property list: talk to the backend it names instead of the demo")
@@ -124,7 +129,20 @@ int main(int argc, char** argv) {
   cli.add_flag("--qq-installed", qqInstalled, "The QQ client is installed and supports sharing");
   cli.add_flag("--environment-button", environmentButton,
                "A tester's build: the login screen has the button (testSetting) that opens the environment screen");
+  cli.add_flag("--reset-environment", resetEnvironment,
+               "Forget the backend root and application id that the environment screen kept in the home folder");
   CLI11_PARSE(cli, argc, argv);
+  // A script that cannot be read stops the run before anything starts.
+  std::ifstream scriptFile;
+  if (!script.empty() && script != "-") {
+    std::error_code ec;
+    if (fs::is_directory(script, ec)) errno = EISDIR;
+    else scriptFile.open(script);
+    if (!scriptFile.is_open()) {
+      std::cerr << "portal-client: cannot read the script " << script << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+  }
   if (!systemVersion.empty()) ui::Device::currentDevice().setSystemVersion(systemVersion);
   services::QQClient::shared().setQQInstalled(qqInstalled);
   services::QQClient::shared().setQQSupportApi(qqInstalled);
@@ -160,6 +178,17 @@ int main(int argc, char** argv) {
   demoOptions.dataDir = homePath / "demo";
   demoOptions.keycodeKey = foundation::BuildSettings::keycodeKey();
   if (serveDemoOnly) return serveDemo(demoOptions);
+
+  // One run to a home: its user defaults, store and generated demo configuration are the run's
+  // own, and a second run would rewrite them (and point the first at its demo server).
+  std::string lockProblem;
+  const auto homeLock = base::FolderLock::claim(homePath, &lockProblem);
+  if (!homeLock) {
+    std::cerr << "portal-client: the home folder " << homePath << " cannot be used: " << lockProblem
+              << "; give this run another --home\n";
+    return 1;
+  }
+  if (resetEnvironment) foundation::Config::removeCachedConfig();
 
   base::MainLoop::main().reset(virtualTime ? std::shared_ptr<base::Clock>(std::make_shared<base::ManualClock>())
                                            : std::shared_ptr<base::Clock>(std::make_shared<base::SteadyClock>()));
@@ -219,6 +248,13 @@ int main(int argc, char** argv) {
                                                                : "the portal description did not arrive")
                                                        : "the portal description arrived, but the shell was not built";
     std::cerr << "portal-client: the shell did not come up (" << why << ")\n";
+    // The environment screen's choice outlives the run that made it; say so, or the home seems broken.
+    const auto& config = foundation::Config::sharedConfig();
+    if (config.usesCachedConfig())
+      std::cerr << "portal-client: this home uses the backend root " << config.hostURL() << " and application id \""
+                << config.appid() << "\" that the environment screen kept (in "
+                << base::UserDefaults::standard().file().string()
+                << "); --reset-environment goes back to the configured ones\n";
   }
 
   app::CommandRunner::Settings settings;
@@ -227,13 +263,8 @@ int main(int argc, char** argv) {
   runner.settle();
   runner.printTree();
 
-  if (!script.empty() && script != "-") {
-    std::ifstream in(script);
-    if (!in) {
-      std::cerr << "portal-client: cannot read the script " << script << "\n";
-      return 1;
-    }
-    runner.run(in);
+  if (scriptFile.is_open()) {
+    runner.run(scriptFile);
   } else {
     settings.prompt = script.empty() && isatty(STDIN_FILENO);
     app::CommandRunner interactive(settings, std::cout, std::cerr);

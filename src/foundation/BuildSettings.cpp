@@ -33,6 +33,8 @@ const std::map<std::string, std::string>& defaults() {
 
 namespace {
 
+constexpr std::size_t kKeycodeKeyLength = 8;
+
 // How a property list value of the wrong type is named in an error.
 std::string typeName(const nlohmann::json& v) {
   if (v.is_boolean()) return "a boolean";
@@ -73,6 +75,14 @@ std::optional<std::string> BuildSettings::problem() {
     auto it = plist->find(key);
     if (it != plist->end() && !textOf(*it))
       return "the build setting \"" + key + "\" must be text, not " + typeName(*it) + " (" + path->string() + ")";
+  }
+  // The key code is enciphered with single DES, whose key is exactly 8 bytes; any other
+  // length fails every request's key code.
+  if (auto it = plist->find("keycodeKey"); it != plist->end()) {
+    const auto length = textOf(*it)->size();
+    if (length != kKeycodeKeyLength)
+      return "the build setting \"keycodeKey\" must be " + std::to_string(kKeycodeKeyLength) +
+             " bytes long (a DES key), not " + std::to_string(length) + " (" + path->string() + ")";
   }
   if (auto it = plist->find("environmentRoots"); it != plist->end()) {
     const bool texts = it->is_array() && std::all_of(it->begin(), it->end(), [](const auto& r) { return r.is_string(); });

@@ -79,6 +79,7 @@ Config::Config() {
   if (cached.is_object()) {
     appid_ = text(cached, {"appid"});
     hostURL_ = text(cached, {"host"});
+    usesCachedConfig_ = true;
   }
 }
 
@@ -130,6 +131,8 @@ void Config::analyticsConfig() {
   services::AnalyticsClient::shared().startWithAppKey(BuildSettings::analyticsAppKey(), kAnalyticsReportPolicy,
                                                       sharedConfig().appid());
 }
+
+void Config::removeCachedConfig() { base::UserDefaults::standard().removeObject(kConfigCacheKey); }
 
 void Config::cacheConfig() {
   base::UserDefaults::standard().setObject(kConfigCacheKey, {{"appid", appid_}, {"host", hostURL_}});

@@ -26,6 +26,13 @@ class Config {
   // Stores the current appid and hostURL under "configCacheKey".
   void cacheConfig();
 
+  // Whether the application id and backend root are the ones cached under "configCacheKey"
+  // (an earlier run's environment screen) rather than the resource's.
+  bool usesCachedConfig() const { return usesCachedConfig_; }
+  // Forgets the cached application id and backend root, so that the next load takes the
+  // resource's again (the program's way back from an environment screen's choice).
+  static void removeCachedConfig();
+
   // Reloads the shared instance from the resource and the user defaults (tests and the
   // program, where a real device would start a new process).
   static void reloadShared();
@@ -56,6 +63,7 @@ class Config {
   void setWxAppSecret(const std::string& v) { wxAppSecret_ = v; }
 
  private:
+  bool usesCachedConfig_ = false;
   std::string appid_, hostURL_, name_;
   nlohmann::json xgAccessID_;
   std::string xgAccessKey_, sinaAppKey_, sinaAppSecret_, qqAppID_, qqAppKEY_, wxAppID_,

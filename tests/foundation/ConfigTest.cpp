@@ -76,6 +76,20 @@ TEST_F(ConfigTest, CacheConfigIsWhatTheNextLaunchSees) {
   EXPECT_EQ(third.hostURL(), "http://next/");
 }
 
+// The program names a cached choice when a start fails on it, and can forget it.
+TEST_F(ConfigTest, ACachedChoiceIsKnownAsSuchAndCanBeForgotten) {
+  EXPECT_FALSE(Config().usesCachedConfig());
+  Config chosen;
+  chosen.setHostURL("http://second/");
+  chosen.cacheConfig();
+  EXPECT_TRUE(Config().usesCachedConfig());
+  Config::removeCachedConfig();
+  base::UserDefaults::standard().reload();
+  Config again;
+  EXPECT_FALSE(again.usesCachedConfig());
+  EXPECT_EQ(again.hostURL(), "http://127.0.0.1:8080/");
+}
+
 TEST_F(ConfigTest, MissingOrBrokenResourceLeavesEverythingEmpty) {
   useAppConfig({{"appid", "5"}});
   Config partial;
@@ -148,6 +162,11 @@ TEST_F(BuildSettingsTest, SettingsOfAnotherTypeAreReadAsTextOrNamedInAnError) {
       {"", "20150601", ""},  // not set: the shipped value
       {"<key>keycodeKey</key><real>2.5</real>", "", "\"keycodeKey\" must be text, not a real number"},
       {"<key>keycodeKey</key><true/>", "", "\"keycodeKey\" must be text, not a boolean"},
+      // DES takes a key of exactly 8 bytes; another length failed every request's key code.
+      {"<key>keycodeKey</key><string>1234567</string>", "", "\"keycodeKey\" must be 8 bytes long (a DES key), not 7"},
+      {"<key>keycodeKey</key><integer>123456789</integer>", "",
+       "\"keycodeKey\" must be 8 bytes long (a DES key), not 9"},
+      {"<key>keycodeKey</key><string></string>", "", "\"keycodeKey\" must be 8 bytes long (a DES key), not 0"},
       {"<key>wechatAppId</key><dict/>", "", "\"wechatAppId\" must be text, not a dictionary"},
       {"<key>payCallbackRoot</key><array/>", "", "\"payCallbackRoot\" must be text, not an array"},
       {"<key>environmentRoots</key><array><integer>1</integer></array>", "",
@@ -163,7 +182,7 @@ TEST_F(BuildSettingsTest, SettingsOfAnotherTypeAreReadAsTextOrNamedInAnError) {
     } else {
       ASSERT_TRUE(problem);
       EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
-      if (c.entries.find("keycodeKey") != std::string::npos) {
+      if (c.entries.find("keycodeKey") != std::string::npos && c.problem.find("must be text") != std::string::npos) {
         EXPECT_EQ(foundation::BuildSettings::keycodeKey(), "") << "never the shipped value";
       }
     }

@@ -41,7 +41,7 @@ std::optional<nlohmann::json> Bundle::propertyList(const std::string& name) cons
   if (!path) return std::nullopt;
   // The file is read on every call, so an edit shows at once; only unchanged bytes skip the
   // parse. The build settings alone are asked for a dozen times on the way to the first screen.
-  auto bytes = readFile(*path);
+  auto bytes = readFile(*path, plist::kMaxFileSize, nullptr);
   if (!bytes) return std::nullopt;
   const std::string key = path->string();
   {

@@ -26,6 +26,17 @@ class Directories {
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
                          std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::owner_write);
+// The same, with the bytes on the disk before the rename (fsync), so that a crash or a power
+// cut leaves the old file or the new one, never an empty one. For the few files a run must
+// not lose (user defaults); caches do without the cost.
+bool writeFileDurably(const std::filesystem::path& path, const std::string& bytes,
+                      std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write);
 std::optional<std::string> readFile(const std::filesystem::path& path);
+// The bytes of the regular file at `path` when it holds at most `maxBytes`; otherwise nothing,
+// and in `error` why (it is missing or unreadable, not a regular file — a device, a pipe, a
+// folder —, or larger than `maxBytes`). Never waits for a writer and never reads past the limit.
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                    std::string* error);
 
 }  // namespace base

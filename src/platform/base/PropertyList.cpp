@@ -166,11 +166,8 @@ std::optional<nlohmann::json> parse(const std::string& xml, std::string* error) 
 }
 
 std::optional<nlohmann::json> readFile(const std::filesystem::path& path, std::string* error) {
-  auto bytes = base::readFile(path);
-  if (!bytes) {
-    if (error) *error = "cannot read " + path.string();
-    return std::nullopt;
-  }
+  auto bytes = base::readFile(path, kMaxFileSize, error);
+  if (!bytes) return std::nullopt;
   return parse(*bytes, error);
 }
 

@@ -22,18 +22,52 @@ UserDefaults& UserDefaults::standard() {
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { reload(); }
 
+namespace {
+
+// Far beyond what the defaults hold (a few short texts); a bigger file is not read whole.
+constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
+constexpr int kDamagedCopies = 100;
+
+// Moves a file that could not be read out of the way, under the first free name of
+// "<file>.damaged", "<file>.damaged-2", …, so the next save does not destroy what it held.
+std::optional<std::filesystem::path> keepDamaged(const std::filesystem::path& file) {
+  std::error_code ec;
+  for (int n = 1; n <= kDamagedCopies; ++n) {
+    auto aside = file;
+    aside += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+    if (std::filesystem::exists(aside, ec) && n < kDamagedCopies) continue;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) return std::nullopt;
+    return aside;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void UserDefaults::reload() {
   std::lock_guard<std::mutex> lock(mutex_);
   values_ = nlohmann::json::object();
-  auto text = readFile(file_);
-  if (!text) return;
-  std::string problem = "not a dictionary";
-  auto parsed = json_text::parse(*text, &problem);
-  if (parsed && parsed->is_object()) {
-    values_ = std::move(*parsed);
-  } else {
-    log::warn("user defaults at {} are unreadable ({}); starting empty", file_.string(), problem);
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;
+  std::string problem;
+  auto text = readFile(file_, kMaxFileSize, &problem);
+  if (text) {
+    problem = "not a dictionary";
+    auto parsed = json_text::parse(*text, &problem);
+    if (parsed && parsed->is_object()) {
+      values_ = std::move(*parsed);
+      return;
+    }
   }
+  // A file cut short by a crash or a full disk: what it held (the remembered configuration,
+  // the intro version) stays beside it for a person to recover.
+  if (auto aside = keepDamaged(file_))
+    log::error("user defaults at {} are unreadable ({}); kept as {}, starting empty", file_.string(), problem,
+               aside->string());
+  else
+    log::error("user defaults at {} are unreadable ({}) and could not be kept aside; starting empty",
+               file_.string(), problem);
 }
 
 nlohmann::json UserDefaults::objectForKey(const std::string& key) const {
@@ -71,7 +105,7 @@ void UserDefaults::removeObject(const std::string& key) {
 
 void UserDefaults::save() {
   // Text that is not UTF-8 is written as U+FFFD rather than failing the whole file.
-  if (!writeFileAtomically(file_, json_text::dump(values_, 2)))
+  if (!writeFileDurably(file_, json_text::dump(values_, 2)))
     log::error("could not write user defaults to {}", file_.string());
 }
 
