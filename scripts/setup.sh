@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
-  libssl-dev openssl libcurl4-openssl-dev libsqlite3-dev sqlite3
+  libssl-dev openssl libcurl4-openssl-dev libsqlite3-dev sqlite3 zlib1g-dev
   libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev liburiparser-dev
   libspdlog-dev libfmt-dev libstb-dev duktape-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev

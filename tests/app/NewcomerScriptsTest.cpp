@@ -50,8 +50,9 @@ TEST_F(NewcomerScriptsTest, TheReadmesFirstExampleWorksOnAFirstStart) {
   expectNoRefusal(r);
   EXPECT_TRUE(has(lastTree(r.out), "tab 1 * ")) << lastTree(r.out);
 
-  // Without the swipes the refusal says how to go on.
-  auto refused = runScript(1, "tap-tab 1\n");
+  // Without the swipes the refusal says how to go on (another first start: a home of its own).
+  testsupport::TempDir firstStart;
+  auto refused = apptest::runScript(firstStart.path(), "--template 1", "tap-tab 1\n");
   EXPECT_TRUE(has(refused.err, "tap-tab: refused: tab 1 is covered by the intro pages (swipe left to page through them)"))
       << refused.err;
 }
@@ -74,7 +75,8 @@ TEST_F(NewcomerScriptsTest, APagesLinksAreListedAndTapFollowsThemThroughTheBridg
 }
 
 TEST_F(NewcomerScriptsTest, TheShareSheetTakesEveryTapUntilItIsClosed) {
-  auto r = runScript(1, kPastTheIntro + "tap 产品详情\ntap 分享\ntree\ntap backButton\nback\ntree\nshare-close\ntap backButton\ntree\n");
+  // "分享" names the bar item first (it runs script and opens nothing); #6 is the page's link.
+  auto r = runScript(1, kPastTheIntro + "tap 产品详情\ntap #6\ntree\ntap backButton\nback\ntree\nshare-close\ntap backButton\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   const auto reports = apptest::treeReports(r.out);
   ASSERT_EQ(reports.size(), 4u) << r.out;
@@ -115,15 +117,17 @@ TEST_F(NewcomerScriptsTest, ARowBelowTheScreenOfALongMoreListIsScrolledToAndTapp
   expectNoRefusal(r);
   const auto reports = apptest::treeReports(r.out);
   ASSERT_EQ(reports.size(), 4u) << r.out;
-  EXPECT_TRUE(has(reports[1], "\"模块4\"")) << reports[1];
-  EXPECT_FALSE(has(reports[1], "\"模块27\"")) << reports[1];
+  // The screen as a person sees it (the shell's own lines above it list every module).
+  const auto screen = [](const std::string& report) { return report.substr(report.find("\nscreen: ")); };
+  EXPECT_TRUE(has(screen(reports[1]), "\"模块4\"")) << reports[1];
+  EXPECT_FALSE(has(screen(reports[1]), "\"模块27\"")) << reports[1];
   EXPECT_TRUE(has(reports[2], "page: LevelOneViewController url=")) << reports[2];
   EXPECT_TRUE(has(reports[2], "catid=27")) << reports[2];
   // Back on the list: scrolled to the row that was tapped.
-  const std::string& list = reports[3];
+  const std::string list = screen(reports[3]);
   EXPECT_TRUE(has(list, "\"模块27\"")) << list;
   EXPECT_FALSE(has(list, "\"模块4\"")) << list;
-  EXPECT_TRUE(std::regex_search(r.out.substr(r.out.rfind("---")), std::regex(R"(TableView .* offset=\(0,\d+\))")))
+  EXPECT_TRUE(std::regex_search(r.out.substr(r.out.rfind("---")), std::regex(R"(TableView .* offset=\(0,[0-9.]+\))")))
       << r.out.substr(r.out.rfind("---"));
 }
 

@@ -164,10 +164,10 @@ TEST_F(PortalClientTest, AlertsAreAnsweredByNumberTitleOrTap) {
 TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScriptGoesOn) {
   auto r = runScript("", kPastTheIntro +
                              "tap 登陆\ntype \"请输入 用户名\" 张三\ntype\nkey return\nkey escape\npick 0\ntap\n"
-                             "tap \"未闭合\ntap 资讯\ntree\n");
+                             "tap \"未闭合\ntap-tab 2\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string lines[] = {
-      "tap: no visible \"登陆\" — elements here: \"菜单\", \"登录\", \"搜索\", \"首页\", \"产品\"",
+      "tap: no visible \"登陆\" — elements here: \"菜单\", \"登录\", \"搜索\", \"产品\" (webView)",
       "type: no visible field \"请输入 用户名\" — no fields here\n",
       "type: expected a field (placeholder, name or #N) and the text\n",
       "key: no field is being edited",

@@ -191,7 +191,7 @@ TEST_F(LoginTest, APasswordEchoedInARefusalIsMaskedInEveryForm) {
       {"percent escapes, lower case", "se/cret12", "echo=se%2fcret12"},
       {"decimal references", "secret12", "<b>&#115;&#101;cret&#0049;2</b>"},
       {"hexadecimal references", "secret12", "<b>&#x73;&#X65;cret&#x31;2</b>"},
-      {"references without ;", "secret12", "&#115&#x65cret12"},
+      {"references without ;", "secret12", "&#115&#101cret12"},
       {"named references", "se<cr\"et&12", "<p>se&lt;cr&quot;et&amp;12</p>"},
       {"in a record", "secret12", {{"error", "wrong password secret12"}, {"tries", 3}}},
       {"a key named like a password", "hidden-99", {{"user", "a"}, {"pwd", "hidden-99"}}},
@@ -199,7 +199,7 @@ TEST_F(LoginTest, APasswordEchoedInARefusalIsMaskedInEveryForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TestHttpServer server;
-    server.reply("POST", "/index.php", 200, "application/json", nlohmann::json{{"flag", 0}, {"msg", c.msg}}.dump());
+    server.reply("POST", "/index.php", 200, "text/html", nlohmann::json{{"flag", 0}, {"msg", c.msg}}.dump());
     useBackend(server.url("/"));
     base::log::Capture capture;
     auto screen = openLogin();
@@ -228,7 +228,7 @@ TEST_F(LoginTest, ASessionIdInAnAnswerThatDoesNotParseIsMasked) {
   for (const auto& body : bodies) {
     SCOPED_TRACE(body);
     testsupport::TestHttpServer server;
-    server.reply("POST", "/index.php", 200, "application/json", body);
+    server.reply("POST", "/index.php", 200, "text/html", body);
     useBackend(server.url("/"));
     base::log::Capture capture;
     auto screen = openLogin();

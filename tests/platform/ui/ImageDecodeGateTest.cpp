@@ -1,7 +1,6 @@
 // Decoding is bounded in memory: a decode takes no more than it reserved, and the
 // reservations of all threads together stay within the gate's capacity.
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,39 +10,15 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageDecodeGate.h"
 #include "support/ImageFixtures.h"
+#include "support/PeakMemory.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
 using ui::Image;
 using ui::ImageDecodeGate;
+using testsupport::PeakMemory;
 namespace fixtures = testsupport::image_fixtures;
-
-// The process's peak resident memory, counted from now.
-class PeakMemory {
- public:
-  PeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    start_ = field("VmRSS:");
-  }
-  // Growth of the peak over the resident memory at the start, in bytes.
-  std::size_t growth() const {
-    const std::size_t peak = field("VmHWM:");
-    return peak > start_ ? peak - start_ : 0;
-  }
-
- private:
-  static std::size_t field(const std::string& name) {
-    std::ifstream status("/proc/self/status");
-    for (std::string key; status >> key;) {
-      std::size_t kb = 0;
-      if (key == name && status >> kb) return kb * 1024;
-      status.ignore(1 << 12, '\n');
-    }
-    return 0;
-  }
-  std::size_t start_ = 0;
-};
 
 class ImageDecodeGateTest : public testsupport::PortalTest {
  protected:

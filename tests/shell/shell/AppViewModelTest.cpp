@@ -32,6 +32,8 @@
 #include "shell/templates/TemplateModel.h"
 #include "shell/web/LevelOneViewController.h"
 #include "shell/web/RootWebViewController.h"
+#include "support/ImageFixtures.h"
+#include "support/PeakMemory.h"
 #include "support/TestHttpServer.h"
 
 namespace {
@@ -344,6 +346,37 @@ TEST_F(IconHostTest, MissingOrBrokenIconsLeaveTitlesWithoutImagesAndCacheNothing
   EXPECT_FALSE(store::ObjectCache::shared().objectForKey(server_.url("/static/icons/missing.png")).has_value());
   EXPECT_FALSE(store::ObjectCache::shared().objectForKey(server_.url("/static/icons/broken.png")).has_value())
       << "an answer that is no image is not kept as the icon";
+}
+
+// Icons whose headers promise huge images (a PNG of 8192 × 8192 for most tabs, a GIF of nine
+// such frames for one) are refused before decoding: every tab keeps its title without an image,
+// the shell comes up, and the launch's memory stays small. Before, each icon decoded to 256 MB
+// or more at once, and the GIF crashed the decoder.
+TEST_F(IconHostTest, HugeIconsAreRefusedAndTheLaunchStaysSmall) {
+  namespace fixtures = testsupport::image_fixtures;
+  const std::string png = fixtures::png(8192, 8192, 0x3366CCFF);
+  const std::string gif = fixtures::gif(8192, 8192, std::vector<fixtures::GifFrame>(9, {1, 10}));
+  serveDescription([&](nlohmann::json& d) {
+    for (std::size_t i = 0; i < d["modules"].size(); ++i)
+      d["modules"][i]["icon"] = server_.url("/static/icons/huge" + std::to_string(i) + (i == 1 ? ".gif" : ".png"));
+  });
+  for (int i = 0; i < 5; ++i)
+    server_.reply("GET", "/static/icons/huge" + std::to_string(i) + (i == 1 ? ".gif" : ".png"), 200,
+                  i == 1 ? "image/gif" : "image/png", i == 1 ? gif : png);
+  testsupport::PeakMemory peak;
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  auto tabs = model_->tabBarController()->viewControllers();
+  ASSERT_EQ(tabs.size(), 5u);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    auto item = rootPage(tabs[i])->tabBarItem();
+    EXPECT_FALSE(item->title().empty()) << i;
+    EXPECT_EQ(item->image(), nullptr) << "tab " << i << " keeps its fallback";
+  }
+  EXPECT_LT(peak.growth(), std::size_t(100) << 20);
+  advance(3.0);
+  EXPECT_EQ(root(), model_->tabBarController());
 }
 
 // A description nested 200 000 levels deep once overflowed the stack; it fails as an answer
