@@ -26,7 +26,8 @@ trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-jobs="$(nproc)"
+# FUZZ_JOBS: how many targets run at once (default: one per core).
+jobs="${FUZZ_JOBS:-$(nproc)}"
 pids=()
 names=()
 for binary in "$build"/fuzz/fuzz_*; do
