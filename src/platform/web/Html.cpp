@@ -274,35 +274,6 @@ std::vector<std::string> inlineScripts(const std::string& html) {
   return scripts;
 }
 
-std::string title(const std::string& html) {
-  std::string raw;
-  bool found = false;
-  walk(html, [&](const Tag& tag, std::string text) {
-    if (tag.name != "title") return true;
-    raw = std::move(text);
-    found = true;
-    return false;
-  });
-  if (!found) return {};
-  std::string decoded = decodeEntities(raw);
-  std::string out;
-  bool pendingSpace = false;
-  for (char c : decoded) {
-    if (isSpace(c)) {
-      pendingSpace = !out.empty();
-      continue;
-    }
-    if (pendingSpace) out += ' ';
-    pendingSpace = false;
-    out += c;
-  }
-  return out;
-}
-
-}  // namespace web::html
-
-namespace web::html {
-
 namespace {
 
 // The first `limit` bytes of a UTF-8 text, not cutting a character in two.
@@ -330,6 +301,19 @@ std::string collapsed(const std::string& text) {
 }
 
 }  // namespace
+
+std::string title(const std::string& html) {
+  std::string raw;
+  bool found = false;
+  walk(html, [&](const Tag& tag, std::string text) {
+    if (tag.name != "title") return true;
+    raw = std::move(text);
+    found = true;
+    return false;
+  });
+  if (!found) return {};
+  return collapsed(decodeEntities(raw));
+}
 
 std::vector<Link> links(const std::string& html) {
   // Raw text kept per link before decoding: enough for kMaxLinkText characters of references.
