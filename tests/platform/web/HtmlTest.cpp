@@ -2,27 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <optional>
 #include <string>
 
-namespace {
+#include "support/PeakMemory.h"
 
-// The most memory this process has held at once since the last reset, in bytes; nothing
-// when the system keeps no such figure.
-std::optional<std::size_t> peakResident() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-  }
-  return std::nullopt;
-}
-bool resetPeakResident() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return clear.good();
-}
+namespace {
 
 using Scripts = std::vector<std::string>;
 
@@ -112,11 +96,10 @@ TEST(HtmlTest, ATagWithMillionsOfAttributesIsScannedInBoundedMemory) {
   std::string html = "<title>Many</title><a";
   for (int i = 0; i < 4'000'000; ++i) html += " b";
   html += "><script>var after = 1;</script>";
-  if (!resetPeakResident() || !peakResident()) GTEST_SKIP() << "no peak memory figure here";
-  const std::size_t before = *peakResident();
+  testsupport::PeakMemory peak;
   EXPECT_EQ(web::html::inlineScripts(html), Scripts{"var after = 1;"});
   EXPECT_EQ(web::html::title(html), "Many");
-  EXPECT_LT(*peakResident() - before, std::size_t(32) << 20);
+  EXPECT_LT(peak.growth(), std::size_t(32) << 20);
 }
 
 TEST(HtmlTest, TheFirstAttributesOfATagAreTheOnesRead) {
