@@ -13,6 +13,7 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/ui/GifScan.h"
+#include "platform/ui/JpegScan.h"
 #include "platform/ui/Screen.h"
 
 #include "platform/ui/ImageDecodeGate.h"
@@ -277,6 +278,8 @@ ImagePtr Image::animatedFromData(std::string_view bytes, double scale) {
 
 std::optional<Image::DecodeCost> Image::decodeCost(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return std::nullopt;
+  // Even reading the header makes the decoder build the tables that come before the frame.
+  if (jpeg_scan::isJpeg(bytes) && !jpeg_scan::huffmanTablesFit(bytes)) return std::nullopt;
   int w = 0, h = 0, comp = 0;
   auto ticket = ImageDecodeGate::shared().reserve(kHeaderReadingBytes);
   ScopedDecoderHeap heap(ticket.bytes());

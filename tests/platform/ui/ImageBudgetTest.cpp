@@ -1,5 +1,7 @@
 // Images from a backend or a page are outside input: their decoded size is bounded from the
 // header before the decoder takes any memory for pixels.
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,30 @@ TEST_F(ImageBudgetTest, FramesAfterAnOddControlBlockAreCounted) {
   auto image = Image::fromData(bytes, 1);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->frameCount(), 3u);
+}
+
+// A Huffman table whose sixteen counts announce more than 256 codes made the decoder write
+// past its table of code sizes, in the header read already when the table comes before the
+// frame. Such a file is refused; the same file with its tables intact still decodes.
+TEST_F(ImageBudgetTest, AJpegWhoseHuffmanTableOverflowsIsRefused) {
+  std::ifstream in(std::string(PORTAL_RESOURCES_DIR) + "/images/LaunchImage.jpg", std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string jpeg = read.str();
+  ASSERT_TRUE(Image::fromData(jpeg, 1)) << "the intact file decodes";
+  const std::size_t table = jpeg.find("\xFF\xC4", 2);
+  ASSERT_NE(table, std::string::npos);
+
+  std::string overfull = jpeg;  // the file's first table, its counts raised to 255 each
+  for (std::size_t i = 0; i < 16; ++i) overfull[table + 5 + i] = '\xFF';
+  std::string beforeTheFrame = jpeg.substr(0, 2) + std::string("\xFF\xC4\x00\x13\x00", 5) + std::string(16, '\x11') +
+                               std::string(0x11 * 16, '\x01') + jpeg.substr(2);
+  std::string afterFillBytes = jpeg.substr(0, 2) + std::string("\xFF\xFF\xFF\xC4\x01\x13\x10", 7) +
+                               std::string(16, '\x20') + jpeg.substr(2);
+  for (const auto* bytes : {&overfull, &beforeTheFrame, &afterFillBytes}) {
+    EXPECT_FALSE(Image::decodeCost(*bytes));
+    EXPECT_EQ(Image::fromData(*bytes, 1), nullptr);
+  }
 }
 
 }  // namespace
