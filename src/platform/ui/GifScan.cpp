@@ -11,6 +11,7 @@ class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
   bool atEnd() const { return at_ >= bytes_.size(); }
+  std::size_t at() const { return at_; }
   int byte() { return atEnd() ? 0 : static_cast<std::uint8_t>(bytes_[at_++]); }
   int word() {
     const int low = byte();
@@ -67,7 +68,9 @@ std::optional<Layout> scan(std::string_view bytes, std::size_t frameLimit) {
           in.skip(std::size_t(length));
           continue;
         }
-        in.skip(4);
+        const std::size_t packed = in.at();
+        if (disposal(static_cast<unsigned char>(in.byte())) == 3) layout.restorePrevious.push_back(packed);
+        in.skip(3);
       }
       in.skipBlocks();
     } else {

@@ -318,6 +318,16 @@ ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated)
   const std::size_t frameBytes = std::size_t(cost->width) * cost->height * 4;
 
   if (isGif(bytes)) {
+    // The decoder finds "the frame two back" at a wrong address (before its buffer) once a
+    // third frame asks to restore the previous one. Those frames are given disposal 2
+    // (restore the background), what the decoder itself does when it has no earlier frame.
+    std::string patched;
+    if (auto layout = gif_scan::scan(bytes, cost->frames); layout && !layout->restorePrevious.empty()) {
+      patched.assign(bytes);
+      for (std::size_t at : layout->restorePrevious)
+        patched[at] = static_cast<char>((static_cast<unsigned char>(patched[at]) & ~0x1C) | (2 << 2));
+      data = reinterpret_cast<const stbi_uc*>(patched.data());
+    }
     int* delays = nullptr;
     int frames = 0;
     stbi_uc* pixels = stbi_load_gif_from_memory(data, len, &delays, &w, &h, &frames, &comp, 4);

@@ -120,4 +120,21 @@ TEST_F(ImageBudgetTest, AJpegWhoseHuffmanTableOverflowsIsRefused) {
   }
 }
 
+// From the third frame on, a frame that asks to restore the previous one made the decoder
+// copy from before the start of its own buffer. Such frames restore the background instead.
+TEST_F(ImageBudgetTest, FramesThatRestoreThePreviousOneDecodeWithinTheirBuffer) {
+  std::string bytes = fixtures::gif(8, 8, {{1, 10}, {2, 10}, {3, 10}, {1, 10}});
+  std::size_t blocks = 0;
+  for (std::size_t at = bytes.find("\x21\xF9\x04"); at != std::string::npos; at = bytes.find("\x21\xF9\x04", at + 1)) {
+    bytes[at + 3] = static_cast<char>((static_cast<unsigned char>(bytes[at + 3]) & ~0x1C) | (3 << 2));
+    ++blocks;
+  }
+  ASSERT_EQ(blocks, 4u);
+  auto image = Image::animatedFromData(bytes, 1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->frameCount(), 4u);
+  EXPECT_EQ(image->pixelAt(7, 7).hexString(), Image::fromData(fixtures::gif(8, 8, {{1, 10}}), 1)->pixelAt(7, 7).hexString())
+      << "the first frame is drawn as it stands";
+}
+
 }  // namespace
