@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.timeLimit = base::Seconds(0.05);
   limits.instructionLimit = 200000;
   limits.memoryLimit = 8u << 20;
-  // Generous beside the 50 ms limit, far below a collection storm or an unchecked built-in.
-  const double allowed = limits.timeLimit.count() + 0.5;
+  // Generous beside the 50 ms limit, for the sanitizers' and the coverage's own cost on a
+  // loaded machine (a backtracking pattern once took 0.6 s of processor time there, checks
+  // included), and far below a collection storm or an unchecked built-in (minutes).
+  const double allowed = limits.timeLimit.count() + 2.0;
   web::ScriptEngine engine({"http://127.0.0.1/index.php", "fuzz", ""}, limits);
   std::string script(reinterpret_cast<const char*>(data), size);
   std::string error;
