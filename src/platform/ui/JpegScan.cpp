@@ -29,7 +29,11 @@ bool segmentFits(std::string_view bytes, std::size_t at) {
 }  // namespace
 
 bool isJpeg(std::string_view bytes) {
-  return bytes.size() >= 2 && byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == 0xD8;
+  // The decoder reads a marker as one or more FF bytes and then its code.
+  if (byteAt(bytes, 0) != 0xFF) return false;
+  std::size_t at = 1;
+  while (at < bytes.size() && byteAt(bytes, at) == 0xFF) ++at;
+  return byteAt(bytes, at) == 0xD8;
 }
 
 bool huffmanTablesFit(std::string_view bytes) {

@@ -9,7 +9,8 @@ namespace ui::jpeg_scan {
 // The most codes one Huffman table can hold.
 inline constexpr int kMaxHuffmanCodes = 256;
 
-// Whether the bytes start as a JPEG (the start-of-image marker).
+// Whether the decoder reads the bytes as a JPEG: they start with the start-of-image marker,
+// which like every marker may come after fill bytes (more FF bytes).
 bool isJpeg(std::string_view bytes);
 
 // False when any Huffman table segment the decoder could read announces more codes than a

@@ -114,7 +114,8 @@ TEST_F(ImageBudgetTest, AJpegWhoseHuffmanTableOverflowsIsRefused) {
                                std::string(0x11 * 16, '\x01') + jpeg.substr(2);
   std::string afterFillBytes = jpeg.substr(0, 2) + std::string("\xFF\xFF\xFF\xC4\x01\x13\x10", 7) +
                                std::string(16, '\x20') + jpeg.substr(2);
-  for (const auto* bytes : {&overfull, &beforeTheFrame, &afterFillBytes}) {
+  std::string filledStart = "\xFF" + overfull;  // the start marker after a fill byte
+  for (const auto* bytes : {&overfull, &beforeTheFrame, &afterFillBytes, &filledStart}) {
     EXPECT_FALSE(Image::decodeCost(*bytes));
     EXPECT_EQ(Image::fromData(*bytes, 1), nullptr);
   }
