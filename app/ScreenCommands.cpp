@@ -1,5 +1,8 @@
 #include "app/ScreenCommands.h"
 
+#include <optional>
+#include <utility>
+
 #include "app/CommandRunner.h"
 #include "app/OverflowTaps.h"
 #include "app/PageLinks.h"
@@ -22,17 +25,107 @@ std::string quote(const std::string& text) { return "\"" + text + "\""; }
 
 bool isField(const Element& e) { return e.kind == Kind::Field || e.kind == Kind::SearchField; }
 
-// "button "登录" (loginBtn) refused: an alert "提示" is showing"
-std::string refused(const Element& element) {
-  return std::string(ui::ViewQuery::kindName(element.kind)) + " " + ui::ViewQuery::label(element) + " " +
-         ui::ViewQuery::refusal(element);
-}
+bool reachable(const Element& e) { return e.number > 0; }
 
-// "nothing to tap here" or "buttons here: ..."
+// "no elements here" or "elements here: ...": those a finger reaches (not what a sheet or an
+// overlay covers), which `accept` takes.
 std::string whatIsThere(const ui::ViewQuery& query, const std::function<bool(const Element&)>& accept,
                         const std::string& plural) {
-  const std::string list = query.labels(accept);
+  const std::string list = query.labels([&accept](const Element& e) { return reachable(e) && (!accept || accept(e)); });
   return list.empty() ? "no " + plural + " here" : plural + " here: " + list;
+}
+
+// "button "登录" (loginBtn) refused: an alert "提示" is showing"; for an element out of reach
+// (under a sheet or an overlay), what can be tapped instead.
+std::string refused(const ui::ViewQuery& query, const Element& element,
+                    const std::function<bool(const Element&)>& accept = {}) {
+  std::string why = std::string(ui::ViewQuery::kindName(element.kind)) + " " + ui::ViewQuery::label(element) + " " +
+                    ui::ViewQuery::refusal(element);
+  if (!reachable(element)) why += " — " + whatIsThere(query, accept, accept ? "fields" : "elements");
+  return why;
+}
+
+// The word that names a kind of element in "KIND:TEXT" ("tab:产品").
+const char* kindWord(Kind kind) {
+  switch (kind) {
+    case Kind::Back:
+      return "back";
+    case Kind::BarItem:
+      return "bar";
+    case Kind::Tab:
+      return "tab";
+    case Kind::Button:
+      return "button";
+    case Kind::Field:
+      return "field";
+    case Kind::SearchField:
+      return "search";
+    case Kind::Checkbox:
+      return "checkbox";
+    case Kind::Switch:
+      return "switch";
+    case Kind::Segment:
+      return "segment";
+    case Kind::Control:
+      return "control";
+    case Kind::Row:
+      return "row";
+    case Kind::Item:
+      return "item";
+    case Kind::AlertButton:
+      return "alert";
+    case Kind::Link:
+      return "link";
+  }
+  return "element";
+}
+
+// ""Peer0" names 2 elements: #3 link "Peer0" -> setting://x, #9 tab "Peer0" (tap #N, or
+// link:Peer0 / tab:Peer0)"
+std::string ambiguous(const std::string& text, const std::vector<const Element*>& named) {
+  std::string out = quote(text) + " names " + std::to_string(named.size()) + " elements:";
+  std::string kinds;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    const Element& e = *named[i];
+    out += std::string(i ? ", #" : " #") + std::to_string(e.number) + " " + ui::ViewQuery::kindName(e.kind) + " " +
+           ui::ViewQuery::label(e);
+    if (e.kind == Kind::Link) out += " -> " + e.target;
+    const std::string qualified = std::string(kindWord(e.kind)) + ":" + text;
+    if (kinds.find(qualified) == std::string::npos) kinds += (kinds.empty() ? "" : " / ") + qualified;
+  }
+  return out + " (tap #N, or " + kinds + ")";
+}
+
+// "link:产品" -> the kind and "产品"; nothing when the text has no known kind in front.
+std::optional<std::pair<Kind, std::string>> qualified(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon + 1 >= text.size()) return std::nullopt;
+  const std::string word = text.substr(0, colon);
+  for (int k = static_cast<int>(Kind::Back); k <= static_cast<int>(Kind::Link); ++k)
+    if (word == kindWord(static_cast<Kind>(k))) return std::make_pair(static_cast<Kind>(k), text.substr(colon + 1));
+  return std::nullopt;
+}
+
+// The one element `target` names among those `accept` takes ("KIND:TEXT" keeps to one kind
+// when TEXT alone names nothing); null (with the failure said) when it names none or more
+// than one.
+const Element* named(CommandRunner& runner, const Arguments& args, const ui::ViewQuery& query,
+                     const std::string& target, const std::function<bool(const Element&)>& accept,
+                     const std::string& what, const std::string& plural) {
+  std::string text = target;
+  std::function<bool(const Element&)> filter = accept;
+  if (auto kind = qualified(target); kind && !query.find(target, accept)) {
+    text = kind->second;
+    filter = [accept, k = kind->first](const Element& e) { return e.kind == k && (!accept || accept(e)); };
+  }
+  const auto candidates = query.candidates(text, filter);
+  if (candidates.size() > 1) {
+    runner.fail(args, ambiguous(text, candidates));
+    return nullptr;
+  }
+  const Element* element = candidates.empty() ? query.find(text, filter) : candidates.front();
+  if (!element) runner.fail(args, "no visible " + what + quote(target) + " — " + whatIsThere(query, accept, plural));
+  return element;
 }
 
 void tap(CommandRunner& runner, const Arguments& args) {
@@ -42,16 +135,17 @@ void tap(CommandRunner& runner, const Arguments& args) {
     return;
   }
   // An element of a list off the screen is scrolled to first, as a person would.
-  ui::ViewQuery::scrollToFind(runner.window(), target, {}, pageLinks());
-  ui::ViewQuery query(runner.window(), pageLinks());
-  const Element* element = query.find(target);
-  if (!element) {
-    runner.fail(args, "no visible " + quote(target) + " — " + whatIsThere(query, {}, "elements"));
-    return;
+  if (!ui::ViewQuery::scrollToFind(runner.window(), target, {}, pageLinks())) {
+    if (auto kind = qualified(target))
+      ui::ViewQuery::scrollToFind(
+          runner.window(), kind->second, [k = kind->first](const Element& e) { return e.kind == k; }, pageLinks());
   }
+  ui::ViewQuery query(runner.window(), pageLinks());
+  const Element* element = named(runner, args, query, target, {}, "", "elements");
+  if (!element) return;
   const auto overlayBefore = overflow_taps::overlayShowing(runner.window());
   if (!ui::ViewQuery::tap(*element) && !overflow_taps::tapToggledOverlay(runner.window(), overlayBefore)) {
-    runner.fail(args, refused(*element));
+    runner.fail(args, refused(query, *element));
     return;
   }
   runner.settle();
@@ -65,11 +159,8 @@ void type(CommandRunner& runner, const Arguments& args) {
   const std::string target = args.word(0);
   const std::string text = args.rest(1);
   ui::ViewQuery query(runner.window(), pageLinks());
-  const Element* element = query.find(target, isField);
-  if (!element) {
-    runner.fail(args, "no visible field " + quote(target) + " — " + whatIsThere(query, isField, "fields"));
-    return;
-  }
+  const Element* element = named(runner, args, query, target, isField, "field ", "fields");
+  if (!element) return;
   const long taken = ui::ViewQuery::type(*element, text);
   if (taken == ui::ViewQuery::kNotEditable) {
     runner.settle();
@@ -77,7 +168,7 @@ void type(CommandRunner& runner, const Arguments& args) {
     return;
   }
   if (taken < 0) {
-    runner.fail(args, refused(*element));
+    runner.fail(args, refused(query, *element, isField));
     return;
   }
   runner.settle();

@@ -66,8 +66,10 @@ void tapTab(CommandRunner& runner, const Arguments& args) {
       runner.fail(args, "no menu row " + std::to_string(*index));
       return;
     }
-    menu->view();
-    menu->didSelectRowAtIndexPath(*menu->menuTableView(), ui::IndexPath::forRow(static_cast<int>(*index), 0));
+    if (!ui::Driver::chooseMenuRow(*container, ui::IndexPath::forRow(static_cast<int>(*index), 0))) {
+      runner.fail(args, "menu row " + std::to_string(*index) + " " + ui::Driver::lastRefusal());
+      return;
+    }
   } else {
     runner.fail(args, "the shell is not up");
     return;

@@ -17,7 +17,7 @@ class NativePagesScriptsTest : public apptest::ProgramTest {};
 
 TEST_F(NativePagesScriptsTest, SearchAChineseKeywordAsNewsAndOpenAResult) {
   auto r = runScript(2,
-                     "tap 搜索\ntree\ntap 产品\ntree\ntap 资讯\ntree\ntype searchField 茶叶\nkey return\ntree\n"
+                     "tap bar:搜索\ntree\ntap 产品\ntree\ntap 资讯\ntree\ntype searchField 茶叶\nkey return\ntree\n"
                      "open index.php?m=content&c=index&a=news&id=2\ntree\ntap leftButton\ntap searchField\ntree\nquit\n");
   EXPECT_EQ(r.status, 0) << r.err;
   expectNoRefusal(r);

@@ -58,7 +58,7 @@ TEST_F(NewcomerScriptsTest, TheReadmesFirstExampleWorksOnAFirstStart) {
 }
 
 TEST_F(NewcomerScriptsTest, APagesLinksAreListedAndTapFollowsThemThroughTheBridge) {
-  auto r = runScript(1, kPastTheIntro + "tree\ntap 设置\ntree\nback\ntap 产品\ntree\n");
+  auto r = runScript(1, kPastTheIntro + "tree\ntap 设置\ntree\nback\ntap link:产品\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   expectNoRefusal(r);
   const auto reports = apptest::treeReports(r.out);

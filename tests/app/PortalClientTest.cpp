@@ -187,7 +187,7 @@ TEST_F(PortalClientTest, ScreenErrorsNameWhatWasLookedForAndWhatIsThereAndTheScr
 
 TEST_F(PortalClientTest, TheLoginAndRegistrationScreensAreDrivenLikeAPersonWould) {
   auto r = runScript("", kPastTheIntro +
-                             "tap 登录\n"
+                             "tap bar:登录\n"
                              "type nameTextField demo\n"
                              "type 请输入密码 wrongpass\n"
                              "tap loginButton\n"

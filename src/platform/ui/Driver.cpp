@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SideMenuContainer.h"
 #include "platform/ui/StringPicker.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
@@ -71,7 +72,17 @@ std::string coverName(const View& view) {
   return "a " + n;
 }
 
-bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
+// A tab bar whose controller does not show it now (a pushed page hides it) stays in the tree
+// but is not on screen: it covers nothing and takes no touch.
+bool barHiddenByController(const View& v) {
+  if (!dynamic_cast<const TabBar*>(&v) || !v.superviewPtr()) return false;
+  auto* tabs = dynamic_cast<const TabBarController*>(v.superviewPtr()->owningController());
+  return tabs && tabs->keepsBarOffScreen(v);
+}
+
+bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01 && !barHiddenByController(v); }
+
+bool sizeless(const View& v) { return v.frame().size.isEmpty(); }
 
 // The navigation bar in `window` that shows `view` as a bar item's view or the title view of its
 // top page: such views are held by their items, not by the bar.
@@ -149,6 +160,14 @@ std::vector<const View*> touchChain(const View& view, const std::shared_ptr<Wind
   return chain;
 }
 
+// The first view of the chain with no width or no height: a touch lands inside a view's frame
+// and inside the frame of every view around it, so nothing in it takes one.
+const View* sizelessIn(const std::vector<const View*>& chain) {
+  for (const View* v : chain)
+    if (sizeless(*v)) return v;
+  return nullptr;
+}
+
 // The view lying over every spot of the view (or of `area`, in window coordinates), the one
 // over its middle first; null when a person can touch some spot of it.
 const View* coverOver(const std::vector<const View*>& chain, const std::optional<Rect>& area) {
@@ -182,10 +201,13 @@ std::string refusalAt(const View& view, const std::optional<Rect>& area, const s
   auto* window = dynamic_cast<const Window*>(chain.back());
   if (!key || key.get() != window) return nameOf(view) + " is not in the key window";
   for (const View* v : chain) {
-    if (v->isHidden()) return nameOf(view) + (v == &view ? " is hidden" : " is inside a hidden " + v->kind());
+    if (v->isHidden() || barHiddenByController(*v))
+      return nameOf(view) + (v == &view ? " is hidden" : " is inside a hidden " + v->kind());
     if (v->alpha() <= 0.01)
       return nameOf(view) + (v == &view ? " is transparent" : " is inside a transparent " + v->kind());
   }
+  if (const View* flat = sizelessIn(chain))
+    return nameOf(view) + (flat == &view ? " has no size" : " is inside a " + flat->kind() + " of no size");
   for (const View* v : chain) {
     if (!v->isUserInteractionEnabled())
       return nameOf(view) + (v == &view ? " takes no touches" : " is inside a " + v->kind() + " that takes no touches");
@@ -226,6 +248,14 @@ std::shared_ptr<IntroPager> frontPager(View& node) {
   return nullptr;
 }
 
+// Why the showing picker sheet cannot be touched: an alert in front of it, or a view put over
+// it later (the share sheet).
+std::optional<std::string> pickerRefusal(const StringPicker& picker) {
+  if (auto alert = AlertRegistry::shared().frontAlert(); alert && alert->isVisible()) return modalInFront();
+  if (const View* cover = Driver::coverOf(picker)) return "the picker sheet is covered by " + coverName(*cover);
+  return std::nullopt;
+}
+
 }  // namespace
 
 const std::string& Driver::lastRefusal() { return refusalSlot(); }
@@ -233,6 +263,11 @@ const std::string& Driver::lastRefusal() { return refusalSlot(); }
 const View* Driver::coverOf(const View& view, const std::optional<Rect>& area) {
   const std::vector<const View*> chain = touchChain(view, Application::shared().keyWindow());
   return chain.empty() ? nullptr : coverOver(chain, area);
+}
+
+bool Driver::hasNoSize(const View& view) {
+  const std::vector<const View*> chain = touchChain(view, Application::shared().keyWindow());
+  return chain.empty() ? sizeless(view) : sizelessIn(chain) != nullptr;
 }
 
 void Driver::scrollIntoView(View& view) {
@@ -332,6 +367,20 @@ bool Driver::selectRow(TableView& table, const IndexPath& indexPath) {
   return done(table.tapRow(indexPath), "the row cannot be selected");
 }
 
+bool Driver::chooseMenuRow(SideMenuContainer& container, const IndexPath& indexPath) {
+  refusalSlot().clear();
+  // A person slides the menu open over the page and taps the row: the screen must take touches.
+  if (!reach(*container.view(), std::nullopt, "the side menu")) return false;
+  auto menu = container.leftMenuViewController();
+  auto table = menu ? findFirst<TableView>(*menu->view()) : nullptr;
+  if (!table) return refused("the side menu has no rows");
+  const bool wasOpen = container.isLeftMenuVisible();
+  container.presentLeftMenuViewController();
+  if (selectRow(*table, indexPath)) return true;
+  if (!wasOpen) container.hideMenuViewController();
+  return false;
+}
+
 bool Driver::selectItem(CollectionView& collection, const IndexPath& indexPath) {
   refusalSlot().clear();
   if (auto frame = collection.frameForItemAtIndexPath(indexPath); frame && scrollable(collection))
@@ -362,6 +411,8 @@ bool Driver::pressReturn(TextField& field) {
   refusalSlot().clear();
   if (auto modal = modalInFront()) return refused(*modal);
   if (!field.isFirstResponder()) return refused(nameOf(field) + " is not being edited");
+  // The keyboard sits over the window's content: a sheet over the whole window covers it too.
+  if (const View* cover = coverOf(field)) return refused(nameOf(field) + " is covered by " + coverName(*cover));
   return done(field.pressReturn(), "the field did not take the return key");
 }
 
@@ -402,8 +453,7 @@ bool Driver::choosePickerRow(std::size_t row) {
   refusalSlot().clear();
   auto picker = StringPicker::current();
   if (!picker) return refused("no picker sheet is showing");
-  if (auto alert = AlertRegistry::shared().frontAlert(); alert && alert->isVisible())
-    return refused(*modalInFront());
+  if (auto why = pickerRefusal(*picker)) return refused(*why);
   if (row >= picker->rows().size()) return refused("the picker has no row " + std::to_string(row));
   picker->pick(row);
   return done(true, "");
@@ -413,8 +463,7 @@ bool Driver::cancelPicker() {
   refusalSlot().clear();
   auto picker = StringPicker::current();
   if (!picker) return refused("no picker sheet is showing");
-  if (auto alert = AlertRegistry::shared().frontAlert(); alert && alert->isVisible())
-    return refused(*modalInFront());
+  if (auto why = pickerRefusal(*picker)) return refused(*why);
   picker->cancel();
   return done(true, "");
 }

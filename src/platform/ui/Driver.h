@@ -6,8 +6,10 @@
 // A touch reaches a view only as it would reach it on a screen: the view is in the key window
 // (or is an item shown by a navigation bar there), it and every ancestor are shown (not hidden,
 // alpha above 0.01) and take touches, a control is enabled, no later sibling of it or of an
-// ancestor that takes touches lies over it (a progress overlay by its interaction type), and no
-// alert or picker sheet is showing: those take every touch themselves. What lies inside a scroll
+// ancestor that takes touches lies over it (a progress overlay by its interaction type), it
+// and every view around it have a size (a bar laid out 0 points high holds nothing a finger
+// can touch), and no alert or picker sheet is showing: those take every touch themselves. A
+// tab bar its controller does not show (a pushed page hides it) covers nothing. What lies inside a scroll
 // view a person can drag is scrolled into view first (the scroll view's offset changes).
 #include <functional>
 #include <memory>
@@ -25,6 +27,7 @@ class CollectionView;
 class Control;
 class Label;
 class NavigationController;
+class SideMenuContainer;
 class TabBarController;
 class TableView;
 class TextField;
@@ -43,6 +46,8 @@ class Driver {
   // finger cannot reach it (an overlay, the intro pages, a blocking progress overlay); null
   // when some spot of it is open to a touch.
   static const View* coverOf(const View& view, const std::optional<Rect>& area = std::nullopt);
+  // Whether `view` or a view around it has no width or no height, so that no touch lands in it.
+  static bool hasNoSize(const View& view);
   // Scrolls every scroll view around `view` that a person could drag, innermost first, the
   // least needed to show it, as a person scrolls to what they mean to touch.
   static void scrollIntoView(View& view);
@@ -55,6 +60,9 @@ class Driver {
   static bool tapBarButtonItem(BarButtonItem& item);
   static bool tapTab(TabBarController& tabs, int index);
   static bool selectRow(TableView& table, const IndexPath& indexPath);
+  // The side menu's row, as a person chooses it: the menu slides open (it stays as it was when
+  // the row is refused) and the row is tapped.
+  static bool chooseMenuRow(SideMenuContainer& container, const IndexPath& indexPath);
   static bool selectItem(CollectionView& collection, const IndexPath& indexPath);
   // Focuses the field (as a tap would) and types the text character by character.
   static bool type(TextField& field, const std::string& text);

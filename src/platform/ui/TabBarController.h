@@ -59,6 +59,9 @@ class TabBarController : public ViewController {
   void layoutContent();
   // Whether the bar shows now: not hidden, and the selected stack does not hide it.
   bool isTabBarShown() const;
+  // Whether `view` is this controller's bar while the bar is not shown: it stays in the tree
+  // (a pushed page hides it) but covers nothing and takes no touch.
+  bool keepsBarOffScreen(const View& view) const { return &view == tabBar_.get() && !isTabBarShown(); }
 
  private:
   void select(int index, bool animated);

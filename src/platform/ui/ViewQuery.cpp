@@ -105,21 +105,25 @@ std::string screenTitle(ViewController& vc) {
   return vc.title();
 }
 
-// Whether an overlay lies over every spot of the element, so that no finger reaches it.
-bool coveredByOverlay(const ViewQuery::Element& e) {
+// Whether no finger reaches the view: an overlay lies over every spot of it, or it (or a view
+// around it) has no size.
+bool outOfReach(const View& view) { return Driver::hasNoSize(view) || Driver::coverOf(view); }
+
+// Whether no finger reaches the element (see outOfReach); an alert's buttons are always in front.
+bool outOfReach(const ViewQuery::Element& e) {
   using Kind = ViewQuery::Kind;
   switch (e.kind) {
     case Kind::AlertButton:
       return false;
     case Kind::Back:
-      return e.navigation && e.navigation->navigationBar() && Driver::coverOf(*e.navigation->navigationBar());
+      return e.navigation && e.navigation->navigationBar() && outOfReach(*e.navigation->navigationBar());
     case Kind::BarItem:
-      if (e.view) return Driver::coverOf(*e.view);
-      return e.navigation && e.navigation->navigationBar() && Driver::coverOf(*e.navigation->navigationBar());
+      if (e.view) return outOfReach(*e.view);
+      return e.navigation && e.navigation->navigationBar() && outOfReach(*e.navigation->navigationBar());
     case Kind::Tab:
-      return e.tabs && e.tabs->tabBar() && Driver::coverOf(*e.tabs->tabBar());
+      return e.tabs && e.tabs->tabBar() && outOfReach(*e.tabs->tabBar());
     default:
-      return e.view && Driver::coverOf(*e.view);
+      return e.view && outOfReach(*e.view);
   }
 }
 
@@ -165,10 +169,11 @@ class ViewQuery::Walker {
     return of(kind, nullptr, std::move(title), enabled);
   }
 
-  // Adds the element, numbered unless an overlay covers it; returns "#N", or "-" for a covered one.
+  // Adds the element, numbered unless it is out of reach (an overlay covers it, it has no
+  // size); returns "#N", or "-" for one out of reach.
   std::string add(Element element) {
     element.layer = layer_;
-    const bool covered = layer_ != Layer::Alert && coveredByOverlay(element);
+    const bool covered = layer_ != Layer::Alert && outOfReach(element);
     element.number = covered ? 0 : ++q_.numbered_;
     q_.elements_.push_back(std::move(element));
     return covered ? "-" : "#" + std::to_string(q_.elements_.back().number);
@@ -587,6 +592,9 @@ const ViewQuery::Element* ViewQuery::find(const std::string& text,
       return e && (!accept || accept(*e)) ? e : nullptr;
     }
   }
+  const auto named = candidates(text, accept);
+  if (!named.empty()) return named.front();
+  // None a finger reaches: the front-most, so that a tap on it says why it cannot be made.
   const std::string name = !text.empty() && text[0] == '#' ? text.substr(1) : text;
   for (Layer layer : {Layer::Alert, Layer::Overlay, Layer::Screen}) {
     for (const auto& e : elements_) {
@@ -595,6 +603,21 @@ const ViewQuery::Element* ViewQuery::find(const std::string& text,
     }
   }
   return nullptr;
+}
+
+std::vector<const ViewQuery::Element*> ViewQuery::candidates(const std::string& text,
+                                                            const std::function<bool(const Element&)>& accept) const {
+  std::vector<const Element*> out;
+  if (isNumber(text)) return out;
+  const std::string name = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+  for (Layer layer : {Layer::Alert, Layer::Overlay, Layer::Screen}) {
+    for (const auto& e : elements_) {
+      if (e.layer != layer || e.number == 0 || (accept && !accept(e))) continue;
+      if ((!text.empty() && e.title == text) || (!name.empty() && e.name == name)) out.push_back(&e);
+    }
+    if (!out.empty()) break;
+  }
+  return out;
 }
 
 std::string ViewQuery::describe() const {

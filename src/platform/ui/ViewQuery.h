@@ -86,9 +86,16 @@ class ViewQuery {
   // left where it showed. False with every list back where it was.
   static bool scrollToFind(const std::shared_ptr<Window>& window, const std::string& text,
                            const std::function<bool(const Element&)>& accept = {}, const LinkReader& links = {});
-  // The front-most element whose title or name is `text` ("#N" is a number, "#name" a name),
-  // among those `accept` takes (all when empty); null when there is none.
+  // The element `text` names ("#N" is a number, "#name" a name, else a title or a name), among
+  // those `accept` takes (all when empty): the first of candidates(), else (when a finger
+  // reaches none) the front-most one, so that a tap says why it cannot be made; null when
+  // there is none.
   const Element* find(const std::string& text, const std::function<bool(const Element&)>& accept = {}) const;
+  // The numbered elements whose title or name is `text` in the front-most layer that has any;
+  // more than one means the text names no single element (as strict locators of browser test
+  // tools refuse it). Empty for "#N".
+  std::vector<const Element*> candidates(const std::string& text,
+                                         const std::function<bool(const Element&)>& accept = {}) const;
 
   // The screen as a person reads it, one element or text per line.
   std::string describe() const;

@@ -81,10 +81,10 @@ TEST_F(ControlTest, ButtonValuesFallBackToTheNormalState) {
 }
 
 TEST_F(ControlTest, FindButtonByTitleAndTapIt) {
-  auto root = std::make_shared<ui::View>();
-  auto panel = std::make_shared<ui::View>();
+  auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 480));
+  auto panel = std::make_shared<ui::View>(ui::Rect(0, 100, 320, 200));
   root->addSubview(panel);
-  auto button = ui::Button::create();
+  auto button = ui::Button::create(ui::Button::Type::Custom, ui::Rect(20, 20, 100, 44));
   button->setTitle("注册");
   panel->addSubview(button);
   int taps = 0;
@@ -131,7 +131,7 @@ class LimitDelegate : public ui::TextFieldDelegate {
 
 class TextFieldTest : public uitest::UiTest {
  protected:
-  std::shared_ptr<ui::TextField> field = std::make_shared<ui::TextField>();
+  std::shared_ptr<ui::TextField> field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 280, 40));
   std::shared_ptr<LimitDelegate> delegate = std::make_shared<LimitDelegate>();
   void SetUp() override {
     UiTest::SetUp();

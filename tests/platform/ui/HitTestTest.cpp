@@ -15,7 +15,10 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/StringPicker.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 #include "UiFixture.h"
 
@@ -99,6 +102,10 @@ TEST_F(HitTest, OnlyAControlAPersonCouldReachTakesTheTap) {
       {"view behind it", [](HitTest& t) { t.page->insertSubview(std::make_shared<ui::View>(t.page->bounds()), 0); }, ""},
       {"view beside its parent",
        [](HitTest& t) { t.cover(ui::Rect(0, 300, 320, 204)); }, ""},
+      // A bar laid out 0 points high: its items keep their frames, but no touch lands in it.
+      {"parent of no height", [](HitTest& t) { t.panel->setFrame(ui::Rect(0, 0, 320, 0)); },
+       "refused: \"登录\" is inside a View of no size"},
+      {"no width", [](HitTest& t) { t.login->setFrame(ui::Rect(20, 40, 0, 44)); }, "refused: \"登录\" has no size"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,6 +183,50 @@ TEST_F(HitTest, BarItemsAreTouchedWhereTheirBarIs) {
   EXPECT_FALSE(ui::Driver::tap(search));
   EXPECT_EQ(ui::Driver::lastRefusal(), "refused: \"搜索\" is in no window");
   EXPECT_EQ(searches, 1);
+}
+
+TEST_F(HitTest, ATabBarAPushedPageHidesCoversNothing) {
+  auto tabs = std::make_shared<ui::TabBarController>();
+  auto home = std::make_shared<ui::ViewController>();
+  auto nav = std::make_shared<ui::NavigationController>(home);
+  tabs->setViewControllers({nav, std::make_shared<ui::ViewController>()});
+  window->setRootViewController(tabs);
+  // A pushed page with a bottom bar of its own where the tab bar would be.
+  auto product = std::make_shared<ui::ViewController>();
+  product->setHidesBottomBarWhenPushed(true);
+  nav->pushViewController(product, false);
+  const double height = product->view()->bounds().height();
+  auto bottomBar = std::make_shared<ui::View>(ui::Rect(0, height - ui::TabBar::kHeight, 320, ui::TabBar::kHeight));
+  auto favourite = ui::Button::create(ui::Button::Type::Custom, ui::Rect(220, 0, 100, ui::TabBar::kHeight));
+  favourite->setTitle("收藏");
+  int favourites = 0;
+  favourite->addTarget(ui::ControlEventTouchUpInside, [&](ui::Control&) { ++favourites; });
+  bottomBar->addSubview(favourite);
+  product->view()->addSubview(bottomBar);
+  ASSERT_FALSE(tabs->isTabBarShown());
+  ASSERT_TRUE(tabs->tabBar()->frameInWindow().intersects(favourite->frameInWindow()));
+
+  EXPECT_EQ(ui::Driver::refusalFor(*favourite), "");
+  EXPECT_TRUE(ui::Driver::tap(favourite));
+  EXPECT_FALSE(ui::Driver::tapTab(*tabs, 1));
+  EXPECT_EQ(ui::Driver::lastRefusal(), "refused: the tab bar is hidden");
+  const ui::ViewQuery query(window);
+  const auto* button = query.find("收藏");
+  ASSERT_TRUE(button) << query.describe();
+  EXPECT_GT(button->number, 0) << query.describe();
+  EXPECT_TRUE(ui::ViewQuery::tap(*button));
+  EXPECT_EQ(favourites, 2);
+
+  // Back on the root page the bar shows again and lies over what is under it.
+  nav->popViewControllerAnimated(false);
+  const ui::Rect bar = tabs->tabBar()->frameInWindow();
+  const ui::Rect page = home->view()->frameInWindow();
+  auto under = ui::Button::create(ui::Button::Type::Custom,
+                                  ui::Rect(bar.minX() - page.minX(), bar.minY() - page.minY(), bar.width(), bar.height()));
+  under->setTitle("下面");
+  home->view()->addSubview(under);
+  EXPECT_EQ(ui::Driver::refusalFor(*under), "refused: \"下面\" is covered by a TabBar");
+  EXPECT_TRUE(ui::Driver::tapTab(*tabs, 1));
 }
 
 TEST_F(HitTest, APresentedPageCoversThePresenter) {

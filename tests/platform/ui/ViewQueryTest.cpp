@@ -1,5 +1,6 @@
 #include "platform/ui/ViewQuery.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Checkbox.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -181,7 +183,7 @@ TEST_F(ViewQueryTest, FindsByTitlePlaceholderNameOrNumber) {
       {"请输入密码", Kind::Field, "passWordTextField", 4},
       {"帮助", Kind::BarItem, "", 2},
       {"会员", Kind::Tab, "", 9},
-      // The first in the order tree prints: the back button before the tab of the same title.
+      // A text that names two elements: the first in tree's order, with both as candidates.
       {"首页", Kind::Back, "", 1},
   };
   for (const auto& c : cases) {
@@ -192,6 +194,13 @@ TEST_F(ViewQueryTest, FindsByTitlePlaceholderNameOrNumber) {
     EXPECT_EQ(e->number, c.number) << c.text;
     EXPECT_EQ(query.byNumber(c.number), e) << c.text;
   }
+  const auto both = query.candidates("首页");
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0]->number, 1);
+  EXPECT_EQ(both[1]->kind, Kind::Tab);
+  EXPECT_EQ(both[1]->number, 8);
+  EXPECT_EQ(query.candidates("注册").size(), 1u);
+  EXPECT_TRUE(query.candidates("#8").empty());
   for (const char* missing : {"登陆", "#0", "#10", "#", "", "看不见", "ghostBtn", "欢迎", "abc"})
     EXPECT_EQ(query.find(missing), nullptr) << missing;
   // A filter keeps to fields: "登录" is a button's title, not a field's.
@@ -397,6 +406,29 @@ TEST_F(ViewQueryTest, AnOverlayOverAStackIsShownAndTapsUnderItAreRefusedWithTheR
   EXPECT_TRUE(ViewQuery::tap(element(after, "registerBtn")));
 }
 
+TEST_F(ViewQueryTest, WhatNoFingerReachesHasNoNumberAndNamesNothingAhead) {
+  // A bottom bar laid out 0 points high, its items still where they were, and a second
+  // "注册" in it: the one in the bar does not make the text name two elements.
+  auto bar = named<ui::View>("bottomBar", Rect(0, 400, 320, 0));
+  bar->addSubview(button("barRegisterBtn", "注册", Rect(0, 0, 160, 49)));
+  bar->addSubview(button("favouriteBtn", "收藏", Rect(160, 0, 160, 49)));
+  form->view()->addSubview(bar);
+  ViewQuery query(window);
+  EXPECT_NE(query.describe().find("  - button favouriteBtn \"收藏\"\n"), std::string::npos) << query.describe();
+  const auto& favourite = element(query, "收藏");
+  EXPECT_EQ(favourite.number, 0);
+  EXPECT_FALSE(ViewQuery::tap(favourite));
+  EXPECT_EQ(ViewQuery::refusal(favourite), "refused: \"收藏\" is inside a View of no size");
+  EXPECT_EQ(query.candidates("注册").size(), 1u);
+  EXPECT_EQ(element(query, "注册").name, "registerBtn");
+  // Laid out again with its height, the bar's items take taps.
+  bar->setFrame(Rect(0, 400, 320, 49));
+  ViewQuery after(window);
+  EXPECT_GT(element(after, "收藏").number, 0);
+  EXPECT_TRUE(ViewQuery::tap(element(after, "收藏")));
+  EXPECT_EQ(after.candidates("注册").size(), 2u);
+}
+
 TEST_F(ViewQueryTest, TheSideMenuIsTheScreenWhileItIsOpen) {
   ui::SideMenuContainer::resetSharedInstance();
   auto container = ui::SideMenuContainer::sharedInstance();
@@ -415,6 +447,79 @@ TEST_F(ViewQueryTest, TheSideMenuIsTheScreenWhileItIsOpen) {
   EXPECT_EQ(open.topController(), menu);
   EXPECT_TRUE(open.find("新闻"));
   EXPECT_FALSE(open.find("菜单"));
+  window->setRootViewController(nullptr);
+  ui::SideMenuContainer::resetSharedInstance();
+}
+
+// A menu of two rows; choosing one hides the menu, as the side menu's own list does.
+class MenuRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
+ public:
+  int numberOfRowsInSection(ui::TableView&, int) override { return 2; }
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, "Cell");
+    cell->textLabel()->setText(p.row == 0 ? "新闻" : "合作站点");
+    return cell;
+  }
+  void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+    chosen.push_back(p.row);
+    ui::SideMenuContainer::sharedInstance()->hideMenuViewController();
+  }
+  std::vector<int> chosen;
+};
+
+TEST_F(ViewQueryTest, AMenuRowIsChosenOnlyWhenAFingerReachesTheScreen) {
+  ui::SideMenuContainer::resetSharedInstance();
+  auto container = ui::SideMenuContainer::sharedInstance();
+  auto menu = std::make_shared<ui::ViewController>();
+  auto list = std::make_shared<ui::TableView>(Rect(0, 96, 240, 400), ui::TableView::Style::Plain);
+  auto rows = std::make_shared<MenuRows>();
+  list->setDataSource(rows);
+  list->setDelegate(rows);
+  menu->view()->addSubview(list);
+  container->setContentViewController(std::make_shared<ui::NavigationController>(home));
+  container->setLeftMenuViewController(menu);
+  window->setRootViewController(container);
+
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>()> arrange;  // returns what undoes it
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"an alert", [] {
+         auto alert = ui::AlertView::create("拨号", "4008001234", std::string("取消"), {"呼叫"});
+         alert->show();
+         return std::function<void()>([] { ui::AlertRegistry::shared().reset(); });
+       },
+       "refused: an alert \"拨号\" is showing"},
+      {"a sheet over the window", [this] {
+         auto sheet = named<ui::View>("shareSheet", window->bounds());
+         window->addSubview(sheet);
+         return std::function<void()>([sheet] { sheet->removeFromSuperview(); });
+       },
+       "refused: the side menu is covered by a View #shareSheet"},
+      {"a blocking progress overlay", [this] {
+         auto progress = ui::ProgressHUD::create();
+         progress->showInView(window, false);
+         return std::function<void()>([progress] { progress->dismiss(false); });
+       },
+       "refused: a progress overlay blocks touches"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto undo = c.arrange();
+    EXPECT_FALSE(ui::Driver::chooseMenuRow(*container, ui::IndexPath::forRow(1, 0)));
+    EXPECT_EQ(ui::Driver::lastRefusal(), c.refusal);
+    EXPECT_TRUE(rows->chosen.empty());
+    EXPECT_FALSE(container->isLeftMenuVisible());
+    undo();
+  }
+  ASSERT_TRUE(ui::Driver::chooseMenuRow(*container, ui::IndexPath::forRow(1, 0))) << ui::Driver::lastRefusal();
+  EXPECT_EQ(rows->chosen, std::vector<int>{1});
+  EXPECT_FALSE(container->isLeftMenuVisible());
+  // A row the menu does not have leaves the menu as it was.
+  EXPECT_FALSE(ui::Driver::chooseMenuRow(*container, ui::IndexPath::forRow(5, 0)));
+  EXPECT_FALSE(container->isLeftMenuVisible());
   window->setRootViewController(nullptr);
   ui::SideMenuContainer::resetSharedInstance();
 }
