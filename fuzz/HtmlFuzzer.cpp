@@ -1,5 +1,6 @@
 // The page scanner: scripts, title and links never crash, decoding is idempotent on text
-// without references, the title has no surrounding or doubled blanks, and links keep their bounds.
+// without references, the title has no surrounding or doubled blanks, links keep their bounds
+// and nothing inside a hidden element is a link.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,5 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::require(link.text.size() <= web::html::kMaxLinkText, "link texts are cut short");
     fuzzing::require(link.text.empty() || (link.text.front() != ' ' && link.text.back() != ' '), "link texts are trimmed");
   }
+  // What a hidden element holds is never a link, however the rest nests, while no end tag
+  // can end it.
+  if (html.find("</") == std::string::npos)
+    fuzzing::require(web::html::links("<div hidden>" + html).empty(), "no link inside a hidden element");
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -315,6 +317,166 @@ std::string title(const std::string& html) {
   return collapsed(decodeEntities(raw));
 }
 
+namespace {
+
+// Elements that have no content and no end tag: they open nothing.
+bool isVoidElement(const std::string& name) {
+  static const char* const kNames[] = {"area", "base",  "br",   "col",   "embed",  "hr",    "img",
+                                       "input", "keygen", "link", "meta", "param", "source", "track", "wbr"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// Start tags that end an open <p>, as a browser's parser ends it.
+bool closesParagraph(const std::string& name) {
+  static const char* const kNames[] = {"address", "article", "aside",  "blockquote", "center", "details", "dialog",
+                                       "dir",     "div",     "dl",     "fieldset",   "figcaption", "figure", "footer",
+                                       "form",    "h1",      "h2",     "h3",         "h4",     "h5",      "h6",
+                                       "header",  "hgroup",  "hr",     "li",         "main",   "menu",    "nav",
+                                       "ol",      "p",       "pre",    "section",    "summary", "table",  "ul",
+                                       "dd",      "dt"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// How an element's own attributes hide what it shows: the hidden attribute and inline
+// display:none hide it whatever lies inside; visibility is inherited, and a descendant may
+// show itself again with visibility:visible.
+struct OwnLook {
+  bool displayNone = false;
+  std::optional<bool> invisible;  // set when the element's style says visibility
+};
+
+OwnLook ownLook(const Tag& tag) {
+  OwnLook look;
+  if (tag.attribute("hidden") != nullptr) look.displayNone = true;
+  const auto* style = tag.attribute("style");
+  if (!style || !*style) return look;
+  // Declarations in order; a later one of the same property wins.
+  std::string_view rest(**style);
+  while (!rest.empty()) {
+    const std::size_t semi = rest.find(';');
+    std::string_view declaration = rest.substr(0, semi);
+    rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
+    const std::size_t colon = declaration.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string property = lowered(trimmed(declaration.substr(0, colon)));
+    std::string value = lowered(trimmed(declaration.substr(colon + 1)));
+    if (const std::size_t bang = value.find('!'); bang != std::string::npos) value = std::string(trimmed(value.substr(0, bang)));
+    if (property == "display") look.displayNone = value == "none";  // display:block shows a hidden element
+    if (property == "visibility") {
+      if (value == "hidden" || value == "collapse") look.invisible = true;
+      else if (value == "visible") look.invisible = false;
+    }
+  }
+  return look;
+}
+
+// The elements open at a point of the page, as far as they decide whether what is there shows.
+// Bounded in depth; past the bound nothing more is pushed, and an element there that hides
+// its content hides everything until the scan is back within the bound.
+class OpenElements {
+ public:
+  static constexpr std::size_t kMaxDepth = 128;
+
+  // Whether what comes now is hidden from a person.
+  bool hidden() const { return hiddenPastBound_ || (!stack_.empty() && stack_.back().hidden); }
+
+  // A start tag: ends what it ends, then opens the element (a void one opens nothing).
+  // Answers whether the element is hidden.
+  bool open(const Tag& tag) {
+    impliedEnds(tag.name);
+    const OwnLook look = ownLook(tag);
+    const bool none = hiddenPastBound_ || (!stack_.empty() && stack_.back().displayNone) || look.displayNone ||
+                      tag.name == "template";
+    const bool invisible = look.invisible.value_or(!stack_.empty() && stack_.back().invisible);
+    if (isVoidElement(tag.name)) return none || invisible;
+    if (stack_.size() >= kMaxDepth) {
+      if (none || invisible) hiddenPastBound_ = true;
+      return none || invisible;
+    }
+    stack_.push_back(Entry{tag.name, none, invisible, none || invisible});
+    ++openCount_[tag.name];
+    return none || invisible;
+  }
+
+  // An end tag: the nearest open element of its name and every one above it end; an end tag
+  // with none open is ignored.
+  void close(const std::string& name) {
+    if (countOf(name) == 0) return;
+    popThrough(name);
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    bool displayNone;
+    bool invisible;
+    bool hidden;
+  };
+
+  std::size_t countOf(const std::string& name) const {
+    auto it = openCount_.find(name);
+    return it == openCount_.end() ? 0 : it->second;
+  }
+  void popThrough(const std::string& name) {
+    while (!stack_.empty()) {
+      const bool last = stack_.back().name == name;
+      --openCount_[stack_.back().name];
+      stack_.pop_back();
+      if (last) break;
+    }
+    hiddenPastBound_ = false;
+  }
+  // Ends the open element `name` when it is in scope: no element of `boundaries` (nor a
+  // table or a cell) lies above it.
+  void endInScope(const std::string& name, std::initializer_list<const char*> boundaries) {
+    if (countOf(name) == 0) return;
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      if (it->name == name) {
+        popThrough(name);
+        return;
+      }
+      if (it->name == "table" || it->name == "td" || it->name == "th" || it->name == "template" ||
+          it->name == "button")
+        return;
+      for (const char* b : boundaries)
+        if (it->name == b) return;
+    }
+  }
+  // What a start tag ends before it opens, as a browser's parser ends it.
+  void impliedEnds(const std::string& name) {
+    if (closesParagraph(name)) endInScope("p", {});
+    if (name == "li") endInScope("li", {"ul", "ol"});
+    if (name == "dt" || name == "dd") {
+      endInScope("dt", {"dl"});
+      endInScope("dd", {"dl"});
+    }
+    if (name == "option" && !stack_.empty() && stack_.back().name == "option") popThrough("option");
+    if (name == "a") endInScope("a", {});
+    if (name == "tr" || name == "td" || name == "th") {
+      if (name == "tr") endOpenCell("tr");
+      endOpenCell("td");
+      endOpenCell("th");
+    }
+  }
+  // A cell or row ends at the next one of its table.
+  void endOpenCell(const std::string& name) {
+    if (countOf(name) == 0) return;
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      if (it->name == name) {
+        popThrough(name);
+        return;
+      }
+      if (it->name == "table") return;
+    }
+  }
+
+  std::vector<Entry> stack_;
+  std::map<std::string, std::size_t> openCount_;
+  bool hiddenPastBound_ = false;
+};
+
+}  // namespace
+
 std::vector<Link> links(const std::string& html) {
   // Raw text kept per link before decoding: enough for kMaxLinkText characters of references.
   constexpr std::size_t kRawTextLimit = kMaxLinkText * 8;
@@ -331,8 +493,9 @@ std::vector<Link> links(const std::string& html) {
     out.push_back(std::move(*open));
     open.reset();
   };
+  OpenElements elements;  // what hides the text and links that come now
   auto keepText = [&](std::size_t from, std::size_t to) {
-    if (!open || raw.size() >= kRawTextLimit || to <= from) return;
+    if (!open || elements.hidden() || raw.size() >= kRawTextLimit || to <= from) return;
     raw.append(html, from, std::min(to - from, kRawTextLimit - raw.size()));
   };
   std::size_t pos = 0;
@@ -348,6 +511,14 @@ std::vector<Link> links(const std::string& html) {
     }
     pos = std::max(tag->end, lt + 1);
     if (tag->name.empty()) continue;  // a comment or declaration
+    if (tag->closing) {
+      elements.close(tag->name);
+    } else if (tag->name != "script" && !isRawTextElement(tag->name) && elements.open(*tag) && tag->name == "a") {
+      // A link the page hides (inline display:none or visibility:hidden on it or around it,
+      // the hidden attribute, a template's content) is no link a person can tap.
+      close();
+      continue;
+    }
     if (tag->name == "a") {
       // A new link ends the open one, as "</a>" does.
       close();

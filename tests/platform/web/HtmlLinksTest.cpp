@@ -38,6 +38,50 @@ TEST(HtmlLinksTest, TheLinksOfAPageWithTheirTexts) {
   for (const auto& c : cases) EXPECT_EQ(shown(web::html::links(c.html)), c.expected) << c.name;
 }
 
+TEST(HtmlLinksTest, LinksThePageHidesAreNoLinks) {
+  struct Case {
+    const char* name;
+    std::string html;
+    std::string expected;
+  } cases[] = {
+      {"display:none on an ancestor", "<div style=\"color:red; DISPLAY : none\"><p><a href=no>no</a></p></div><a href=yes>yes</a>",
+       "[yes|yes]"},
+      {"display:none on the link", "<a href=no style='display:none !important'>no</a><a href=yes>yes</a>", "[yes|yes]"},
+      {"visibility:hidden", "<span style=visibility:hidden><a href=no>no</a></span><a href=yes>yes</a>", "[yes|yes]"},
+      {"visibility:collapse on the link", "<a style='visibility: collapse' href=no>no</a>", ""},
+      {"visible again inside a hidden one", "<div style=visibility:hidden><a href=yes style=visibility:visible>yes</a></div>",
+       "[yes|yes]"},
+      {"display:none is not undone inside", "<div style=display:none><a href=no style='display:block'>no</a></div>", ""},
+      {"the hidden attribute", "<section hidden><a href=no>no</a></section><a hidden href=no2>no</a><a href=yes>yes</a>",
+       "[yes|yes]"},
+      {"hidden shown again by its own style", "<div hidden style=display:block><a href=yes>yes</a></div>", "[yes|yes]"},
+      {"template and noscript", "<template><a href=no>no</a></template><noscript><a href=no2>no</a></noscript><a href=yes>yes</a>",
+       "[yes|yes]"},
+      {"the hidden part ends at its end tag", "<ul><li hidden><a href=no>no</a></li><li><a href=yes>yes</a></li></ul>",
+       "[yes|yes]"},
+      {"ends implied by the next item", "<ul><li hidden><a href=no>no<li><a href=yes>yes</a></ul><p hidden>x<div><a href=y2>y2</a></div>",
+       "[yes|yes][y2|y2]"},
+      {"a stray end tag ends nothing", "<div hidden></span></p><a href=no>no</a></div>", ""},
+      {"a hidden part of a link's text", "<a href=t>buy <span style=display:none>secret</span>now</a>", "[buy now|t]"},
+      {"void elements open nothing", "<div><img hidden src=x><br style=display:none><a href=yes>yes</a></div>", "[yes|yes]"},
+      {"a hidden link ends the open one", "<a href=one>one<a hidden href=no>no</a><a href=two>two</a>", "[one|one][two|two]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(web::html::links(c.html)), c.expected) << c.name;
+}
+
+TEST(HtmlLinksTest, NestingBeyondTheBoundNeverShowsAHiddenLink) {
+  // Deeper than the scanner keeps count of: a hidden element there hides all that follows
+  // until the page closes back within the bound; nothing is read by recursion.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<div>";
+  EXPECT_EQ(shown(web::html::links(deep + "<a href=deep>deep</a>")), "[deep|deep]");
+  EXPECT_TRUE(web::html::links("<div hidden>" + deep + "<a href=no>no</a>").empty());
+  EXPECT_TRUE(web::html::links(deep + "<span hidden><b><a href=no>no</a></b></span><a href=no2>no</a>").empty());
+  std::string shallow;
+  for (int i = 0; i < 10; ++i) shallow += "<div>";
+  EXPECT_EQ(shown(web::html::links(shallow + "<span hidden><a href=no>no</a></span><a href=yes>yes</a>")), "[yes|yes]");
+}
+
 TEST(HtmlLinksTest, BoundedInCountTextAndTarget) {
   std::string many;
   for (std::size_t i = 0; i < web::html::kMaxLinks + 50; ++i) many += "<a href=\"p" + std::to_string(i) + "\">" + std::to_string(i) + "</a>";
