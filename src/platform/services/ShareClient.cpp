@@ -1,5 +1,7 @@
 #include "platform/services/ShareClient.h"
 
+#include <algorithm>
+
 #include "platform/base/MainLoop.h"
 #include "platform/base/Url.h"
 #include "platform/services/CallLog.h"
@@ -100,6 +102,25 @@ void ShareClient::dismissSheet() {
   tellSheetObserver();
 }
 
+bool ShareClient::choosePlatform(const std::string& platform) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!showingSheet_) return false;
+    const auto& offered = showingSheet_->platforms;
+    if (std::find(offered.begin(), offered.end(), platform) == offered.end()) return false;
+    shares_.push_back(Share{platform, showingSheet_->text, showingSheet_->hasImage});
+    showingSheet_.reset();
+  }
+  CallLog::shared().record("share.post " + platform);
+  tellSheetObserver();
+  return true;
+}
+
+std::vector<ShareClient::Share> ShareClient::shares() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return shares_;
+}
+
 void ShareClient::setSheetObserver(std::function<void(const std::optional<Sheet>&)> observer) {
   std::lock_guard<std::mutex> lock(mutex_);
   sheetObserver_ = std::move(observer);
@@ -193,6 +214,7 @@ void ShareClient::reset() {
   wxAppSecret_.clear();
   sheets_.clear();
   showingSheet_.reset();
+  shares_.clear();
   urlAnswer_ = nullptr;
   handledURLs_.clear();
   loginAnswers_.clear();

@@ -52,6 +52,18 @@ class ShareClient {
                                 const std::vector<std::string>& platforms);
   std::optional<Sheet> showingSheet() const;
   void dismissSheet();
+  // One share the person sent from a sheet: the platform chosen and what the sheet carried.
+  struct Share {
+    std::string platform;
+    std::string text;
+    bool hasImage = false;
+  };
+  // The person chooses a platform of the showing sheet: the share is recorded (it goes no
+  // further) and the sheet closes. False, with nothing recorded, when no sheet shows or it
+  // does not offer the platform.
+  bool choosePlatform(const std::string& platform);
+  // Every share sent, in order.
+  std::vector<Share> shares() const;
   // Told on the caller's thread, outside the client's lock, whenever the showing sheet changes:
   // the sheet now showing, or nothing once it is closed. The platform shows the sheet by it
   // (a sheet over the window that takes every touch). reset() keeps it.
@@ -94,6 +106,7 @@ class ShareClient {
   std::string qqAppId_, qqAppKey_, wxAppId_, wxAppSecret_;
   std::vector<Sheet> sheets_;
   std::optional<Sheet> showingSheet_;
+  std::vector<Share> shares_;
   std::function<void(const std::optional<Sheet>&)> sheetObserver_;
   std::function<bool(const std::string&)> urlAnswer_;
   std::vector<std::string> handledURLs_;

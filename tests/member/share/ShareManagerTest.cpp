@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 #include "shell/bridge/ScreenRegistry.h"
 #include "shell/conveniences/ShellTestFixture.h"
@@ -149,6 +150,50 @@ TEST_F(ShareManagerTest, TheSheetCoversTheKeyWindowAndTakesEveryTouchUntilClosed
   EXPECT_EQ(sheets(), 0);
   EXPECT_TRUE(ui::Driver::tap(*back)) << ui::Driver::lastRefusal();
   EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ShareManagerTest, APlatformOfTheSheetIsChosenByATapAndTheShareIsRecorded) {
+  ShareManager::registerWithShell();
+  auto page = std::make_shared<ui::ViewController>();
+  auto back = ui::Button::create(ui::Button::Type::System, ui::Rect(0, 20, 60, 44));
+  back->setTitle("返回");
+  page->view()->addSubview(back);
+  auto window = ui::Window::create();
+  window->setRootViewController(page);
+  window->makeKeyAndVisible();
+  auto& client = services::ShareClient::shared();
+
+  ShareManager::presentInController(*page, "好产品  http://x/1", ui::Image::solid(ui::Color::whiteColor(), {4, 4}));
+  ui::ViewQuery query(window);
+  // Every platform the sheet offers can be touched; what lies under the sheet cannot.
+  const auto offered = client.showingSheet()->platforms;
+  ASSERT_FALSE(offered.empty());
+  for (const auto& platform : offered) {
+    const auto* button = query.find(platform);
+    ASSERT_TRUE(button) << platform << "\n" << query.describe();
+    EXPECT_GT(button->number, 0) << platform;
+    EXPECT_EQ(button->layer, ui::ViewQuery::Layer::Overlay) << platform;
+  }
+  ASSERT_TRUE(query.find("返回"));
+  EXPECT_EQ(query.find("返回")->number, 0) << query.describe();
+
+  ASSERT_TRUE(ui::ViewQuery::tap(*query.find("wxsession"))) << ui::Driver::lastRefusal();
+  ASSERT_EQ(client.shares().size(), 1u);
+  EXPECT_EQ(client.shares()[0].platform, "wxsession");
+  EXPECT_EQ(client.shares()[0].text, "好产品  http://x/1");
+  EXPECT_TRUE(client.shares()[0].hasImage);
+  EXPECT_FALSE(client.showingSheet());
+  EXPECT_EQ(ui::ViewQuery(window).find("wxsession"), nullptr);
+  EXPECT_GT(ui::ViewQuery(window).find("返回")->number, 0);
+
+  // "取消" closes the sheet and shares nothing; the client takes no platform the sheet does
+  // not offer, nor one when no sheet shows.
+  ShareManager::presentInController(*page, "又一次", nullptr);
+  EXPECT_FALSE(client.choosePlatform("weibo"));
+  ASSERT_TRUE(ui::ViewQuery::tap(*ui::ViewQuery(window).find(member::ShareSheetView::kCancelTitle)));
+  EXPECT_FALSE(client.showingSheet());
+  EXPECT_FALSE(client.choosePlatform("wxtimeline"));
+  EXPECT_EQ(client.shares().size(), 1u);
 }
 
 TEST_F(ShareManagerTest, OpenedURLsAnswerWhatTheShareClientAnswers) {
