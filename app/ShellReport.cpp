@@ -137,6 +137,11 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
     out += "share sheet: over " + sheet->controller + " text=\"" + sheet->text + "\" image=" +
            (sheet->hasImage ? "yes" : "no") + " platforms=[" + platforms + "]\n";
   }
+  if (const auto shares = services::ShareClient::shared().shares(); !shares.empty()) {
+    const auto& last = shares.back();
+    out += "shared: " + std::to_string(shares.size()) + ", the last to " + last.platform + " text=\"" + last.text +
+           "\" image=" + (last.hasImage ? "yes" : "no") + "\n";
+  }
   const std::string alerts = ui::dumpAlerts(1);
   if (!alerts.empty()) out += "alerts:\n" + alerts;
   out += paymentReport();
