@@ -45,38 +45,17 @@ std::string refused(const ui::ViewQuery& query, const Element& element,
   return why;
 }
 
-// The word that names a kind of element in "KIND:TEXT" ("tab:产品").
+// The words that name a kind of element in "KIND:TEXT" ("tab:产品").
+constexpr std::pair<Kind, const char*> kKindWords[] = {
+    {Kind::Back, "back"},         {Kind::BarItem, "bar"},   {Kind::Tab, "tab"},         {Kind::Button, "button"},
+    {Kind::Field, "field"},       {Kind::SearchField, "search"}, {Kind::Checkbox, "checkbox"},
+    {Kind::Switch, "switch"},     {Kind::Segment, "segment"}, {Kind::Control, "control"}, {Kind::Row, "row"},
+    {Kind::Item, "item"},         {Kind::AlertButton, "alert"}, {Kind::Link, "link"},
+};
+
 const char* kindWord(Kind kind) {
-  switch (kind) {
-    case Kind::Back:
-      return "back";
-    case Kind::BarItem:
-      return "bar";
-    case Kind::Tab:
-      return "tab";
-    case Kind::Button:
-      return "button";
-    case Kind::Field:
-      return "field";
-    case Kind::SearchField:
-      return "search";
-    case Kind::Checkbox:
-      return "checkbox";
-    case Kind::Switch:
-      return "switch";
-    case Kind::Segment:
-      return "segment";
-    case Kind::Control:
-      return "control";
-    case Kind::Row:
-      return "row";
-    case Kind::Item:
-      return "item";
-    case Kind::AlertButton:
-      return "alert";
-    case Kind::Link:
-      return "link";
-  }
+  for (const auto& [k, word] : kKindWords)
+    if (k == kind) return word;
   return "element";
 }
 
@@ -101,8 +80,8 @@ std::optional<std::pair<Kind, std::string>> qualified(const std::string& text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos || colon + 1 >= text.size()) return std::nullopt;
   const std::string word = text.substr(0, colon);
-  for (int k = static_cast<int>(Kind::Back); k <= static_cast<int>(Kind::Link); ++k)
-    if (word == kindWord(static_cast<Kind>(k))) return std::make_pair(static_cast<Kind>(k), text.substr(colon + 1));
+  for (const auto& [kind, name] : kKindWords)
+    if (word == name) return std::make_pair(kind, text.substr(colon + 1));
   return std::nullopt;
 }
 
@@ -272,7 +251,8 @@ void alert(CommandRunner& runner, const Arguments& args) {
 void registerCommands(CommandTable& table) {
   table.add({"tap", "TEXT|#N",
              "a visible button, bar item, tab, field, checkbox, row, item or page link by its title, placeholder or "
-             "name, or by the number tree shows (a list scrolls to it first); a field begins editing",
+             "name (KIND:TEXT, e.g. link:产品, when the text names more than one), or by the number tree shows (a "
+             "list scrolls to it first); a field begins editing",
              tap});
   table.add(
       {"type", "FIELD TEXT", "empty the field (placeholder, name or #N) and type TEXT; no TEXT leaves it empty", type});

@@ -9,8 +9,9 @@
 // ancestor that takes touches lies over it (a progress overlay by its interaction type), it
 // and every view around it have a size (a bar laid out 0 points high holds nothing a finger
 // can touch), and no alert or picker sheet is showing: those take every touch themselves. A
-// tab bar its controller does not show (a pushed page hides it) covers nothing. What lies inside a scroll
-// view a person can drag is scrolled into view first (the scroll view's offset changes).
+// tab bar its controller does not show (a pushed page hides it) covers nothing. What lies
+// inside a scroll view a person can drag is scrolled into view first (the scroll view's offset
+// changes).
 #include <functional>
 #include <memory>
 #include <optional>

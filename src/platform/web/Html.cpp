@@ -347,6 +347,7 @@ struct OwnLook {
 
 OwnLook ownLook(const Tag& tag) {
   OwnLook look;
+  if (tag.attributes.empty()) return look;
   if (tag.attribute("hidden") != nullptr) look.displayNone = true;
   const auto* style = tag.attribute("style");
   if (!style || !*style) return look;
@@ -360,7 +361,8 @@ OwnLook ownLook(const Tag& tag) {
     if (colon == std::string_view::npos) continue;
     const std::string property = lowered(trimmed(declaration.substr(0, colon)));
     std::string value = lowered(trimmed(declaration.substr(colon + 1)));
-    if (const std::size_t bang = value.find('!'); bang != std::string::npos) value = std::string(trimmed(value.substr(0, bang)));
+    if (const std::size_t bang = value.find('!'); bang != std::string::npos)
+      value = std::string(trimmed(value.substr(0, bang)));
     if (property == "display") look.displayNone = value == "none";  // display:block shows a hidden element
     if (property == "visibility") {
       if (value == "hidden" || value == "collapse") look.invisible = true;
@@ -376,6 +378,7 @@ OwnLook ownLook(const Tag& tag) {
 class OpenElements {
  public:
   static constexpr std::size_t kMaxDepth = 128;
+  static constexpr std::ptrdiff_t kScopeWalk = 32;
 
   // Whether what comes now is hidden from a person.
   bool hidden() const { return hiddenPastBound_ || (!stack_.empty() && stack_.back().hidden); }
@@ -427,10 +430,12 @@ class OpenElements {
     hiddenPastBound_ = false;
   }
   // Ends the open element `name` when it is in scope: no element of `boundaries` (nor a
-  // table or a cell) lies above it.
+  // table or a cell) lies above it. Only the kScopeWalk innermost elements are looked at, so
+  // that a run of start tags over a deep stack costs a bounded amount each; an element left
+  // open by that only nests what follows one level deeper.
   void endInScope(const std::string& name, std::initializer_list<const char*> boundaries) {
     if (countOf(name) == 0) return;
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    for (auto it = stack_.rbegin(); it != stack_.rend() && it - stack_.rbegin() < kScopeWalk; ++it) {
       if (it->name == name) {
         popThrough(name);
         return;
@@ -444,7 +449,7 @@ class OpenElements {
   }
   // What a start tag ends before it opens, as a browser's parser ends it.
   void impliedEnds(const std::string& name) {
-    if (closesParagraph(name)) endInScope("p", {});
+    if (countOf("p") > 0 && closesParagraph(name)) endInScope("p", {});
     if (name == "li") endInScope("li", {"ul", "ol"});
     if (name == "dt" || name == "dd") {
       endInScope("dt", {"dl"});
@@ -461,7 +466,7 @@ class OpenElements {
   // A cell or row ends at the next one of its table.
   void endOpenCell(const std::string& name) {
     if (countOf(name) == 0) return;
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    for (auto it = stack_.rbegin(); it != stack_.rend() && it - stack_.rbegin() < kScopeWalk; ++it) {
       if (it->name == name) {
         popThrough(name);
         return;

@@ -107,6 +107,10 @@ TEST(HtmlLinksTest, OnePassOverHostileMarkup) {
   for (int i = 0; i < 20000; ++i) unclosed += "<a href=x>";
   EXPECT_EQ(web::html::links(unclosed).size(), web::html::kMaxLinks);
   EXPECT_TRUE(web::html::links(std::string(100000, 'x') + "<script>" + std::string(100000, '<')).empty());
+  // Start tags that would end an open paragraph, each over a deep stack it cannot end.
+  std::string deep = "<div hidden><p><button>";
+  for (int i = 0; i < 200000; ++i) deep += "<div>";
+  EXPECT_TRUE(web::html::links(deep + "<a href=no>no</a>").empty());
   const auto text = web::html::links("<a href=y>" + std::string(300000, '&') + "</a>");
   ASSERT_EQ(text.size(), 1u);
   EXPECT_EQ(text[0].text, std::string(web::html::kMaxLinkText, '&'));
