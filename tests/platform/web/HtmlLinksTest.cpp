@@ -15,12 +15,19 @@ std::string shown(const std::vector<Link>& links) {
   return out;
 }
 
+// A page and its links as shown() writes them.
+struct Case {
+  const char* name;
+  std::string html;
+  std::string expected;
+};
+
+void expectLinks(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(shown(web::html::links(c.html)), c.expected) << c.name;
+}
+
 TEST(HtmlLinksTest, TheLinksOfAPageWithTheirTexts) {
-  struct Case {
-    const char* name;
-    std::string html;
-    std::string expected;
-  } cases[] = {
+  expectLinks({
       {"plain", "<p><a href=\"setting://\">设置</a> <a href='message://'>消息</a></p>",
        "[设置|setting://][消息|message://]"},
       {"inner tags and blanks", "<A HREF=x.html>\n  <span>演示</span>\n  <b>产品</b> 1 </A>", "[演示 产品 1|x.html]"},
@@ -34,16 +41,11 @@ TEST(HtmlLinksTest, TheLinksOfAPageWithTheirTexts) {
        "[yes|yes]"},
       {"script inside a link is no text", "<a href=d>buy<script>x('<b>')</script> now</a>", "[buy now|d]"},
       {"broken markup", "<a href=e>e < f</a><a href=\"g", "[e < f|e]"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shown(web::html::links(c.html)), c.expected) << c.name;
+  });
 }
 
 TEST(HtmlLinksTest, LinksThePageHidesAreNoLinks) {
-  struct Case {
-    const char* name;
-    std::string html;
-    std::string expected;
-  } cases[] = {
+  expectLinks({
       {"display:none on an ancestor", "<div style=\"color:red; DISPLAY : none\"><p><a href=no>no</a></p></div><a href=yes>yes</a>",
        "[yes|yes]"},
       {"display:none on the link", "<a href=no style='display:none !important'>no</a><a href=yes>yes</a>", "[yes|yes]"},
@@ -65,8 +67,7 @@ TEST(HtmlLinksTest, LinksThePageHidesAreNoLinks) {
       {"a hidden part of a link's text", "<a href=t>buy <span style=display:none>secret</span>now</a>", "[buy now|t]"},
       {"void elements open nothing", "<div><img hidden src=x><br style=display:none><a href=yes>yes</a></div>", "[yes|yes]"},
       {"a hidden link ends the open one", "<a href=one>one<a hidden href=no>no</a><a href=two>two</a>", "[one|one][two|two]"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shown(web::html::links(c.html)), c.expected) << c.name;
+  });
 }
 
 TEST(HtmlLinksTest, NestingBeyondTheBoundNeverShowsAHiddenLink) {
