@@ -140,6 +140,15 @@ TEST_F(HitTest, AlertsAndPickersStillTakeTheirOwnPresses) {
   EXPECT_FALSE(ui::Driver::tap(login));
   EXPECT_FALSE(ui::Driver::choosePickerRow(2));
   EXPECT_EQ(ui::Driver::lastRefusal(), "refused: the picker has no row 2");
+  // A sheet put over the whole window later covers the picker too.
+  auto sheet = std::make_shared<ui::View>(window->bounds());
+  sheet->setName("shareSheet");
+  window->addSubview(sheet);
+  EXPECT_FALSE(ui::Driver::choosePickerRow(1));
+  EXPECT_EQ(ui::Driver::lastRefusal(), "refused: the picker sheet is covered by a View #shareSheet");
+  EXPECT_FALSE(ui::Driver::cancelPicker());
+  EXPECT_TRUE(picked.empty());
+  sheet->removeFromSuperview();
   EXPECT_TRUE(ui::Driver::choosePickerRow(1));
   EXPECT_EQ(picked, "女");
   EXPECT_FALSE(ui::Driver::cancelPicker());

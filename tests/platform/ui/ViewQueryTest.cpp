@@ -476,7 +476,7 @@ TEST_F(ViewQueryTest, AMenuRowIsChosenOnlyWhenAFingerReachesTheScreen) {
   list->setDataSource(rows);
   list->setDelegate(rows);
   menu->view()->addSubview(list);
-  container->setContentViewController(std::make_shared<ui::NavigationController>(home));
+  container->setContentViewController(std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()));
   container->setLeftMenuViewController(menu);
   window->setRootViewController(container);
 
