@@ -248,6 +248,11 @@ void alert(CommandRunner& runner, const Arguments& args) {
 
 }  // namespace
 
+std::string tappableInstead(const std::shared_ptr<ui::Window>& window, const ui::View& target) {
+  if (!ui::Driver::coverOf(target)) return {};
+  return " — " + whatIsThere(ui::ViewQuery(window, pageLinks()), {}, "elements");
+}
+
 void registerCommands(CommandTable& table) {
   table.add({"tap", "TEXT|#N",
              "a visible button, bar item, tab, field, checkbox, row, item or page link by its title, placeholder or "

@@ -4,6 +4,7 @@
 
 #include "app/CommandRunner.h"
 #include "app/OverflowTaps.h"
+#include "app/ScreenCommands.h"
 #include "app/ShellReport.h"
 #include "platform/services/WeChatClient.h"
 #include "platform/ui/Application.h"
@@ -55,7 +56,7 @@ void tapTab(CommandRunner& runner, const Arguments& args) {
     }
     const auto overlayBefore = overflow_taps::overlayShowing(w);
     if (!ui::Driver::tapTab(*tabs, static_cast<int>(*index)) && !overflow_taps::tapToggledOverlay(w, overlayBefore)) {
-      runner.fail(args, ui::Driver::lastRefusal());
+      runner.fail(args, ui::Driver::lastRefusal() + screen_commands::tappableInstead(w, *tabs->tabBar()));
       return;
     }
   } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
@@ -67,7 +68,8 @@ void tapTab(CommandRunner& runner, const Arguments& args) {
       return;
     }
     if (!ui::Driver::chooseMenuRow(*container, ui::IndexPath::forRow(static_cast<int>(*index), 0))) {
-      runner.fail(args, "menu row " + std::to_string(*index) + " " + ui::Driver::lastRefusal());
+      runner.fail(args, "menu row " + std::to_string(*index) + " " + ui::Driver::lastRefusal() +
+                            screen_commands::tappableInstead(w, *container->view()));
       return;
     }
   } else {
@@ -98,7 +100,8 @@ void back(CommandRunner& runner, const Arguments& args) {
     return;
   }
   if (!ui::Driver::tapBack(*nav)) {
-    runner.fail(args, "the back button " + ui::Driver::lastRefusal());
+    runner.fail(args, "the back button " + ui::Driver::lastRefusal() +
+                          screen_commands::tappableInstead(runner.window(), *nav->navigationBar()));
     return;
   }
   runner.settle();

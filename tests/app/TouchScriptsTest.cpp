@@ -134,7 +134,8 @@ TEST_F(TouchScriptsTest, TheSideMenuRefusesUnderTheDialAlertAndTheShareSheet) {
   const std::string errors = commandErrors(r.err);
   EXPECT_EQ(errors,
             "tap-tab: menu row 5 refused: an alert \"拨号\" is showing\n"
-            "tap-tab: menu row 2 refused: the side menu is covered by a ShareSheet #shareSheet\n"
+            "tap-tab: menu row 2 refused: the side menu is covered by a ShareSheet #shareSheet — elements here: "
+            "\"wxsession\", \"wxtimeline\", \"email\", \"sms\", \"取消\"\n"
             "tap: bar item backButton refused: #backButton is covered by a ShareSheet #shareSheet — elements here: "
             "\"wxsession\", \"wxtimeline\", \"email\", \"sms\", \"取消\"\n")
       << r.err;
