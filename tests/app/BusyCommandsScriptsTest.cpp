@@ -1,0 +1,172 @@
+// The program listens while the client works: a page that trickles for a long time does not
+// hold back `tree`, `back` or `quit` typed meanwhile, while a script's lines keep their order.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/ProgramRun.h"
+#include "support/TestHttpServer.h"
+
+namespace {
+
+using apptest::LiveProgram;
+using apptest::runProgram;
+
+// An answer that sends one byte now and then for `kTrickle` unless told to stop; it records
+// whether it is still going and whether the client went away.
+class Trickle {
+ public:
+  static constexpr auto kTrickle = std::chrono::seconds(20);
+
+  explicit Trickle(testsupport::TestHttpServer& server) : state_(std::make_shared<State>()) {
+    server.on("GET", "/slow", [state = state_](const httplib::Request&, httplib::Response& res) {
+      state->started = true;
+      const auto end = std::chrono::steady_clock::now() + kTrickle;
+      res.set_chunked_content_provider("text/html", [state, end](std::size_t offset, httplib::DataSink& sink) {
+        const char* text = offset == 0 ? "<html><head><title>Slow</title></head><body>" : " ";
+        if (!sink.write(text, std::strlen(text))) {
+          state->clientLeft = true;
+          state->going = false;
+          return false;
+        }
+        std::unique_lock lock(state->mutex);
+        if (state->cv.wait_for(lock, std::chrono::milliseconds(200), [&] { return state->stopping; }) ||
+            std::chrono::steady_clock::now() >= end) {
+          state->going = false;
+          sink.done();
+        }
+        return true;
+      });
+    });
+  }
+  ~Trickle() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->stopping = true;
+    }
+    state_->cv.notify_all();
+  }
+  bool started() const { return state_->started; }
+  // Still sending: the page's load cannot have finished.
+  bool going() const { return state_->going; }
+  bool clientLeft() const { return state_->clientLeft; }
+
+ private:
+  struct State {
+    std::atomic<bool> started{false}, going{true}, clientLeft{false};
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool stopping = false;
+  };
+  std::shared_ptr<State> state_;
+};
+
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The report of the tree printed after output offset `from`, without the window dump.
+std::string treeAfter(const std::string& out, std::size_t from) {
+  const auto start = out.find("shell: ", from);
+  if (start == std::string::npos) return {};
+  return out.substr(start, out.find("\n---\n", start) - start);
+}
+
+class BusyCommandsScriptsTest : public apptest::ProgramTest {
+ protected:
+  testsupport::TestHttpServer server_;
+};
+
+TEST_F(BusyCommandsScriptsTest, TreeAndBackAreTakenWhileAPageTrickles) {
+  Trickle trickle(server_);
+  LiveProgram program(dir_.path(), "--template 2");
+  ASSERT_TRUE(program.started());
+  // The shell is up once the first tree is printed.
+  ASSERT_TRUE(program.readUntil("\n---\n")) << program.output();
+  program.send("open " + server_.url("/slow") + "\n");
+  ASSERT_TRUE(waitFor([&] { return trickle.started(); }));
+
+  std::size_t mark = program.output().size();
+  program.send("tree\n");
+  ASSERT_TRUE(program.readUntil("\n---\n", std::chrono::seconds(120), mark)) << program.output();
+  std::string tree = treeAfter(program.output(), mark);
+  EXPECT_TRUE(trickle.going());
+  EXPECT_NE(tree.find("page: LevelOneViewController url=" + server_.url("/slow")), std::string::npos) << tree;
+  EXPECT_NE(tree.find(" loading"), std::string::npos) << tree;
+
+  mark = program.output().size();
+  program.send("back\ntree\n");
+  ASSERT_TRUE(program.readUntil("\n---\n", std::chrono::seconds(120), mark)) << program.output();
+  tree = treeAfter(program.output(), mark);
+  // Back came while the answer was still being sent: the previous page is back on screen.
+  EXPECT_TRUE(trickle.going() || trickle.clientLeft());
+  EXPECT_NE(tree.find("page: RootWebViewController"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("LevelOneViewController"), std::string::npos) << tree;
+  // The load was cancelled: the client hangs up on the trickle.
+  EXPECT_TRUE(waitFor([&] { return trickle.clientLeft(); }, std::chrono::seconds(30)));
+
+  program.send("quit\n");
+  auto r = program.finish();
+  EXPECT_EQ(r.status, 0) << r.err;
+  apptest::expectNoRefusal(r);
+}
+
+TEST_F(BusyCommandsScriptsTest, QuitEndsTheRunWhileAPageTrickles) {
+  Trickle trickle(server_);
+  LiveProgram program(dir_.path(), "--template 2");
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.readUntil("\n---\n")) << program.output();
+  program.send("open " + server_.url("/slow") + "\n");
+  ASSERT_TRUE(waitFor([&] { return trickle.started(); }));
+  program.send("quit\n");
+  // The input stays open: only the command ends the run, long before the answer would.
+  ASSERT_TRUE(program.waitForEnd(std::chrono::seconds(60)));
+  EXPECT_TRUE(trickle.going() || trickle.clientLeft());
+  auto r = program.finish();
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Lines that are there when a command starts are a script's: the next one waits its turn
+// until the page has loaded, however long that takes.
+TEST_F(BusyCommandsScriptsTest, AScriptsTreeWaitsForThePageItsOpenStarted) {
+  server_.stall("GET", "/held");  // answers "late" once released
+  LiveProgram program(dir_.path(), "--template 2");
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.readUntil("\n---\n")) << program.output();
+  const std::size_t mark = program.output().size();
+  program.send("open " + server_.url("/held") + "\ntree\n");
+  ASSERT_TRUE(waitFor([&] { return server_.requestCount() == 1; }));
+  server_.release();
+  ASSERT_TRUE(program.readUntil("\n---\n", std::chrono::seconds(120), mark)) << program.output();
+  const std::string tree = treeAfter(program.output(), mark);
+  EXPECT_NE(tree.find("url=" + server_.url("/held") + " title=\"\""), std::string::npos) << tree;
+  EXPECT_EQ(tree.find(" loading"), std::string::npos) << tree;
+  auto r = program.finish();
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A script of one endless line: stopped with an error before anything starts.
+TEST_F(BusyCommandsScriptsTest, AnEndlessScriptLineStopsTheRunBeforeTheLaunch) {
+  auto r = runProgram(dir_.path(), "--virtual-time --template 2 --script /dev/zero");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("portal-client: line 1 of /dev/zero is longer than 65536 bytes; the run stops"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("shell: "), std::string::npos) << r.out;
+}
+
+}  // namespace
