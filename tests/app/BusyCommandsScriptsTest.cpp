@@ -2,8 +2,13 @@
 // hold back `tree`, `back` or `quit` typed meanwhile, while a script's lines keep their order.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -157,6 +162,48 @@ TEST_F(BusyCommandsScriptsTest, AScriptsTreeWaitsForThePageItsOpenStarted) {
   EXPECT_EQ(tree.find(" loading"), std::string::npos) << tree;
   auto r = program.finish();
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// At a terminal, a wait of more than a second says what it waits for; the person can quit.
+TEST_F(BusyCommandsScriptsTest, ATerminalHearsWhatALongWaitIsFor) {
+  Trickle trickle(server_);
+  int terminal = -1;
+  const std::string home = (dir_.path() / "home").string();
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(PORTAL_CLIENT_BINARY, PORTAL_CLIENT_BINARY, "--home", home.c_str(), "--virtual-time", "--template", "2",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  auto readSome = [&] {
+    pollfd p{terminal, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) return true;
+    char buffer[4096];
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
+  };
+  auto readUntil = [&](const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < end && readSome()) {
+    }
+    return seen.find(text) != std::string::npos;
+  };
+  auto type = [&](const std::string& line) { ASSERT_EQ(write(terminal, line.data(), line.size()), ssize_t(line.size())); };
+  ASSERT_TRUE(readUntil("\n> ")) << seen;
+  type("open " + server_.url("/slow") + "\n");
+  EXPECT_TRUE(readUntil("waiting for the page " + server_.url("/slow") + " to load")) << seen;
+  EXPECT_TRUE(trickle.going());
+  type("quit\n");
+  int status = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+    if (!readSome()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(WIFEXITED(status)) << seen;
+  if (!WIFEXITED(status)) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+  close(terminal);
 }
 
 // A script of one endless line: stopped with an error before anything starts.
