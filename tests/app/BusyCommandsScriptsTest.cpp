@@ -27,7 +27,7 @@ using apptest::LiveProgram;
 using apptest::runProgram;
 
 // An answer that sends one byte now and then for `kTrickle` unless told to stop; it records
-// whether it is still going and whether the client went away.
+// whether it has sent all of it and whether the client went away.
 class Trickle {
  public:
   static constexpr auto kTrickle = std::chrono::seconds(20);
@@ -40,13 +40,12 @@ class Trickle {
         const char* text = offset == 0 ? "<html><head><title>Slow</title></head><body>" : " ";
         if (!sink.write(text, std::strlen(text))) {
           state->clientLeft = true;
-          state->going = false;
           return false;
         }
         std::unique_lock lock(state->mutex);
         if (state->cv.wait_for(lock, std::chrono::milliseconds(200), [&] { return state->stopping; }) ||
             std::chrono::steady_clock::now() >= end) {
-          state->going = false;
+          state->finished = true;
           sink.done();
         }
         return true;
@@ -61,13 +60,14 @@ class Trickle {
     state_->cv.notify_all();
   }
   bool started() const { return state_->started; }
-  // Still sending: the page's load cannot have finished.
-  bool going() const { return state_->going; }
+  // The whole answer was sent: a page load could have finished.
+  bool finished() const { return state_->finished; }
+  // The client hung up before the end of the answer.
   bool clientLeft() const { return state_->clientLeft; }
 
  private:
   struct State {
-    std::atomic<bool> started{false}, going{true}, clientLeft{false};
+    std::atomic<bool> started{false}, finished{false}, clientLeft{false};
     std::mutex mutex;
     std::condition_variable cv;
     bool stopping = false;
@@ -93,23 +93,31 @@ std::string treeAfter(const std::string& out, std::size_t from) {
 
 class BusyCommandsScriptsTest : public apptest::ProgramTest {
  protected:
+  // The program of template 2 with its shell up, opening the trickling page.
+  std::unique_ptr<LiveProgram> openingTheTrickle(const Trickle& trickle) {
+    auto program = std::make_unique<LiveProgram>(dir_.path(), "--template 2");
+    EXPECT_TRUE(program->started());
+    // The shell is up once the first tree is printed.
+    EXPECT_TRUE(program->readUntil("\n---\n")) << program->output();
+    program->send("open " + server_.url("/slow") + "\n");
+    EXPECT_TRUE(waitFor([&] { return trickle.started(); }));
+    return program;
+  }
+
   testsupport::TestHttpServer server_;
 };
 
 TEST_F(BusyCommandsScriptsTest, TreeAndBackAreTakenWhileAPageTrickles) {
   Trickle trickle(server_);
-  LiveProgram program(dir_.path(), "--template 2");
-  ASSERT_TRUE(program.started());
-  // The shell is up once the first tree is printed.
-  ASSERT_TRUE(program.readUntil("\n---\n")) << program.output();
-  program.send("open " + server_.url("/slow") + "\n");
-  ASSERT_TRUE(waitFor([&] { return trickle.started(); }));
+  auto running = openingTheTrickle(trickle);
+  ASSERT_FALSE(HasFailure());
+  LiveProgram& program = *running;
 
   std::size_t mark = program.output().size();
   program.send("tree\n");
   ASSERT_TRUE(program.readUntil("\n---\n", std::chrono::seconds(120), mark)) << program.output();
   std::string tree = treeAfter(program.output(), mark);
-  EXPECT_TRUE(trickle.going());
+  EXPECT_FALSE(trickle.finished());
   EXPECT_NE(tree.find("page: LevelOneViewController url=" + server_.url("/slow")), std::string::npos) << tree;
   EXPECT_NE(tree.find(" loading"), std::string::npos) << tree;
 
@@ -118,7 +126,7 @@ TEST_F(BusyCommandsScriptsTest, TreeAndBackAreTakenWhileAPageTrickles) {
   ASSERT_TRUE(program.readUntil("\n---\n", std::chrono::seconds(120), mark)) << program.output();
   tree = treeAfter(program.output(), mark);
   // Back came while the answer was still being sent: the previous page is back on screen.
-  EXPECT_TRUE(trickle.going() || trickle.clientLeft());
+  EXPECT_FALSE(trickle.finished());
   EXPECT_NE(tree.find("page: RootWebViewController"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("LevelOneViewController"), std::string::npos) << tree;
   // The load was cancelled: the client hangs up on the trickle.
@@ -132,15 +140,13 @@ TEST_F(BusyCommandsScriptsTest, TreeAndBackAreTakenWhileAPageTrickles) {
 
 TEST_F(BusyCommandsScriptsTest, QuitEndsTheRunWhileAPageTrickles) {
   Trickle trickle(server_);
-  LiveProgram program(dir_.path(), "--template 2");
-  ASSERT_TRUE(program.started());
-  ASSERT_TRUE(program.readUntil("\n---\n")) << program.output();
-  program.send("open " + server_.url("/slow") + "\n");
-  ASSERT_TRUE(waitFor([&] { return trickle.started(); }));
+  auto running = openingTheTrickle(trickle);
+  ASSERT_FALSE(HasFailure());
+  LiveProgram& program = *running;
   program.send("quit\n");
   // The input stays open: only the command ends the run, long before the answer would.
   ASSERT_TRUE(program.waitForEnd(std::chrono::seconds(60)));
-  EXPECT_TRUE(trickle.going() || trickle.clientLeft());
+  EXPECT_FALSE(trickle.finished());
   auto r = program.finish();
   EXPECT_EQ(r.status, 0) << r.err;
 }
@@ -195,7 +201,7 @@ TEST_F(BusyCommandsScriptsTest, ATerminalHearsWhatALongWaitIsFor) {
   ASSERT_TRUE(readUntil("\n> ")) << seen;
   type("open " + server_.url("/slow") + "\n");
   EXPECT_TRUE(readUntil("waiting for the page " + server_.url("/slow") + " to load")) << seen;
-  EXPECT_TRUE(trickle.going());
+  EXPECT_FALSE(trickle.finished());
   type("quit\n");
   int status = -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -350,8 +350,6 @@ std::string SchemeProtocolModel::payCallbackState() {
   return state.text;
 }
 
-void SchemeProtocolModel::resetPayCallbackState() { setPayCallbackState({}); }
-
 std::string SchemeProtocolModel::payCallbackURL(const nlohmann::json& order) {
   std::string root = foundation::BuildSettings::payCallbackRoot();
   while (!root.empty() && root.back() == '/') root.pop_back();

@@ -70,9 +70,8 @@ class SchemeProtocolModel : public std::enable_shared_from_this<SchemeProtocolMo
 
   // What became of the latest WeChat payment's call-back, for reports: "pending (trade_no=…)
   // …", "sent (…), waiting for the answer", "answered (…): OK (HTTP 200)" or "failed (…): why";
-  // "" before any payment (or after resetPayCallbackState, for tests).
+  // "" before any payment.
   static std::string payCallbackState();
-  static void resetPayCallbackState();
   // The pay call-back URL for an order: the call-back root's route with the application id,
   // the order's trade number and the member's session id, each escaped as a query value.
   static std::string payCallbackURL(const nlohmann::json& order);
