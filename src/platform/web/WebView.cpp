@@ -185,11 +185,18 @@ bool WebView::followLink(const std::string& url, bool mainFrame, NavigationType 
     std::string pageURL = !currentURL_.empty() ? currentURL_ : (request_ ? request_->url : "");
     if (!pageURL.empty()) target = base::url::resolve(pageURL, url).value_or(url);
   }
+  // Links that load no page leave the page (and a load in progress) as they are.
+  const std::string scheme = schemeOf(target);
+  if (scheme == "data") {
+    // A document made from the link's own text would stand in the page's place with the
+    // page's rights; such links are not opened, nor is their text passed on.
+    base::log::warn("page link refused: a \"data:\" URL is not opened (on {})",
+                    loggable(currentURL_.empty() ? pending_.url : currentURL_));
+    return false;
+  }
   net::HttpRequest request = requestWithURL(target);
   if (!ask(request, navigationType, mainFrame)) return false;
   if (!mainFrame) return true;
-  // Links that load no page leave the page (and a load in progress) as they are.
-  const std::string scheme = schemeOf(target);
   if (scheme == "javascript") {
     runLinkScript(target);
     return true;
@@ -197,13 +204,6 @@ bool WebView::followLink(const std::string& url, bool mainFrame, NavigationType 
   if (isHandedToSystem(scheme)) {
     ui::Application::shared().openURL(target);
     return true;
-  }
-  if (scheme == "data") {
-    // A document made from the link's own text would stand in the page's place with the
-    // page's rights; such links are not opened.
-    base::log::warn("page link refused: a \"data:\" URL is not opened (on {})",
-                    loggable(currentURL_.empty() ? pending_.url : currentURL_));
-    return false;
   }
   if (loading_) {
     std::string old = pending_.url;

@@ -61,7 +61,7 @@ class WebView : public ui::View {
   // delegate now and, when it agrees and this is a main-frame navigation, loads the URL.
   // Links that load no page leave the page as it is: "javascript:" runs its (percent-decoded)
   // script in the page, "tel:", "mailto:" and "sms:" go to the system (Application::openURL),
-  // and "data:" is refused (false) with a log line.
+  // and "data:" is refused (false) with a log line, without asking the delegate.
   // A frame navigation (mainFrame false) is only asked about; nothing is loaded into the
   // page. Returns the delegate's answer.
   bool followLink(const std::string& url, bool mainFrame = true,

@@ -439,8 +439,9 @@ TEST_F(WebViewTest, LinksThatLoadNoPageLeaveThePageAsItIs) {
     const auto openedBefore = app.openedURLs().size();
     EXPECT_EQ(view->followLink(c.link), c.answer) << c.link;
     drain();
-    // The delegate still decides, but nothing loads, fails or is cancelled.
-    EXPECT_EQ(delegate->events, (Events{"ask " + c.link + " LinkClicked main"})) << c.link;
+    // The delegate still decides (a data URL never reaches it), but nothing loads, fails or
+    // is cancelled.
+    EXPECT_EQ(delegate->events, c.answer ? Events{"ask " + c.link + " LinkClicked main"} : Events{}) << c.link;
     EXPECT_FALSE(view->isLoading()) << c.link;
     EXPECT_EQ(view->currentURL(), server.url("/p")) << c.link;
     if (c.opened.empty()) {
