@@ -128,8 +128,12 @@ void CommandRunner::printTree() {
   out_ << std::flush;
 }
 
-bool CommandRunner::run(CommandInput& in) {
+bool CommandRunner::run(CommandInput& in, bool treeFirst) {
   input_ = &in;
+  if (treeFirst) {
+    settle();
+    printTree();
+  }
   while (!stopped_) {
     auto line = nextLine();
     if (!line || !execute(*line)) break;

@@ -35,7 +35,9 @@ class CommandRunner {
   // lines that were already there when the wait began (a script) keep their order. A command
   // that needs the screen idle waits for it first. Returns false when the input stopped with
   // an error (a line too long, a read error), which is then written to the error stream.
-  bool run(CommandInput& in);
+  // With `treeFirst`, it first lets the application settle and prints the tree, as a person
+  // sees the window before typing; that wait gives way as the others do.
+  bool run(CommandInput& in, bool treeFirst = false);
   // Runs one line; false after "quit".
   bool execute(const std::string& line);
 

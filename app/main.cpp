@@ -265,13 +265,9 @@ int main(int argc, char** argv) {
 
   app::CommandRunner::Settings settings;
   settings.virtualTime = virtualTime;
-  app::CommandRunner runner(settings, std::cout, std::cerr);
-  runner.settle();
-  runner.printTree();
-
   settings.prompt = script.empty() && isatty(STDIN_FILENO);
-  app::CommandRunner interactive(settings, std::cout, std::cerr);
-  const bool inputRead = interactive.run(*input);
+  app::CommandRunner runner(settings, std::cout, std::cerr);
+  const bool inputRead = runner.run(*input, /*treeFirst=*/true);
   std::cout << std::flush;
   std::cerr << std::flush;
   // Everything the run keeps is on disk by now (user defaults and the store write through).
