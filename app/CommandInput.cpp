@@ -76,6 +76,10 @@ void CommandInput::pump() {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      if (errno == EBADF) {  // no input at all (a closed standard input): the end of it
+        ended_ = true;
+        break;
+      }
       fail("cannot read " + name_ + ": " + std::strerror(errno));
       return;
     }

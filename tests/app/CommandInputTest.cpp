@@ -1,6 +1,7 @@
 #include "app/CommandInput.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,17 @@ TEST_F(CommandInputTest, AFifoWithoutAWriterIsNotWaitedFor) {
   ASSERT_TRUE(in) << why;
   in->pump();
   EXPECT_FALSE(in->hasLine());
+}
+
+// A closed standard input is no input: the end of it, not an error.
+TEST_F(CommandInputTest, AClosedDescriptorIsTheEndOfInput) {
+  // A descriptor number far above what the tests open, and not open now.
+  const int closed = 4000;
+  ASSERT_EQ(fcntl(closed, F_GETFD), -1);
+  CommandInput in(closed, false, "standard input");
+  in.pump();
+  EXPECT_TRUE(in.atEnd());
+  EXPECT_EQ(in.error(), "");
 }
 
 // An endless line: the reader stops at the bound with an error and holds little memory.
