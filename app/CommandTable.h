@@ -50,6 +50,9 @@ class CommandTable {
     std::string arguments;  // as help shows them: "N", "URL", "FIELD TEXT", or empty
     std::string help;
     Handler handler;
+    // Runs at once even while the application is busy (a page loading): it needs no idle
+    // screen. Every other command first waits until the application is idle.
+    bool whileBusy = false;
   };
 
   // Adds a row; a row with a name already in the table replaces it (the last one added wins).

@@ -2,6 +2,7 @@
 
 #include "platform/services/AlipayClient.h"
 #include "platform/services/WeChatClient.h"
+#include "shell/bridge/SchemeProtocolModel.h"
 
 namespace app {
 
@@ -12,6 +13,9 @@ std::string paymentReport() {
            " noncestr=" + r.nonceStr + " timestamp=" + std::to_string(r.timeStamp) + " package=" + r.package +
            " sign=" + r.sign + "\n";
   }
+  // What the WeChat return set off: the call-back to the pay call-back root.
+  if (auto state = shell::SchemeProtocolModel::payCallbackState(); !state.empty())
+    out += "wechat pay call-back: " + state + "\n";
   for (const auto& order : services::AlipayClient::shared().orders()) {
     // The whole signed string: a person checks it against the merchant's public key.
     out += "alipay order: " + order.orderString + "\n";

@@ -155,17 +155,17 @@ void help(CommandRunner& runner, const Arguments&) { runner.out() << "commands:\
 }  // namespace
 
 void registerCommands(CommandTable& table) {
-  table.add({"tree", "", "what the window shows; tappable elements are numbered #N", tree});
+  table.add({"tree", "", "what the window shows; tappable elements are numbered #N", tree, true});
   table.add({"tap-tab", "N", "the tab N (from 0), or in the side-menu shell the menu row N", tapTab});
   table.add({"swipe", "left|right", "a swipe across the intro pages", swipe});
   table.add({"open", "URL", "a link followed by the current web page", open});
-  table.add({"back", "", "the back button of the current page", back});
+  table.add({"back", "", "the back button of the current page (a page still loading stops loading)", back, true});
   table.add({"wait", "SECONDS", "let the application run for that long", wait});
   table.add({"url", "URL", "a URL the system opens the application with", url});
   table.add({"token", "HEX", "a push device token arrives", token});
-  table.add({"help", "", "this list", help});
-  table.add({"quit", "", "end the run (so does the end of input)", quit});
-  table.add({"exit", "", "the same as quit", quit});
+  table.add({"help", "", "this list", help, true});
+  table.add({"quit", "", "end the run (so does the end of input)", quit, true});
+  table.add({"exit", "", "the same as quit", quit, true});
 }
 
 }  // namespace app::shell_commands

@@ -1,7 +1,10 @@
 #include "app/ShellReport.h"
 
+#include <algorithm>
+
 #include "app/PaymentReport.h"
 #include "foundation/AppDelegate.h"
+#include "foundation/UserController.h"
 #include "foundation/models/AppInfoModel.h"
 #include "platform/base/Log.h"
 #include "platform/services/ShareClient.h"
@@ -20,11 +23,21 @@
 #include "shell/shell/AppViewModel.h"
 #include "shell/shell/LeftTableViewController.h"
 #include "shell/web/RootWebViewController.h"
+#include "shell/web/ReloadView.h"
 #include "shell/web/UIWebViewController.h"
 
 namespace app {
 
 namespace {
+
+// More-list entries the summary lists; the rest are counted.
+constexpr std::size_t kMoreEntriesShown = 20;
+
+std::string memberLine() {
+  if (!foundation::UserController::isLogin()) return "member: not logged in\n";
+  const std::string& name = foundation::UserController::sharedUserController().accountName();
+  return name.empty() ? "member: logged in\n" : "member: logged in as " + name + "\n";
+}
 
 // The title a page shows (module pages keep it in a label of their own).
 std::string pageTitle(const std::shared_ptr<ui::ViewController>& vc) {
@@ -59,6 +72,16 @@ std::string barItems(const ui::NavigationItem::Items& items) {
     out += (out.empty() ? "" : ", ") + item->describe();
   }
   return "[" + out + "]";
+}
+
+// The page's bottom bar as a person sees it: named only once it is laid out on the page.
+std::string bottomBarLine(const shell::UIWebViewController& page) {
+  const auto& bar = page.bottomBar();
+  if (!bar) return "none";
+  if (!bar->superview() || !page.isInstallBottomBar())
+    return "none shown (a " + bar->kind() + " comes when the page next appears)";
+  if (bar->isHidden() || bar->frame().size.height <= 0) return "none shown (a " + bar->kind() + " laid out 0 high)";
+  return bar->kind();
 }
 
 }  // namespace
@@ -97,8 +120,13 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
     for (std::size_t i = 0; i < tabs->viewControllers().size(); ++i)
       out += "  tab " + std::to_string(i) + (static_cast<int>(i) == tabs->selectedIndex() ? " *" : "") + " " +
              itemLine(tabs->viewControllers()[i]) + "\n";
-    if (model)
-      for (const auto& page : model->moreViewControllers()) out += "  more: " + itemLine(page) + "\n";
+    if (model) {
+      // A portal of a thousand modules would bury the rest of the report: a screenful is listed.
+      const auto& more = model->moreViewControllers();
+      const std::size_t shown = std::min(more.size(), kMoreEntriesShown);
+      for (std::size_t i = 0; i < shown; ++i) out += "  more: " + itemLine(more[i]) + "\n";
+      if (more.size() > shown) out += "  more: … and " + std::to_string(more.size() - shown) + " more entries\n";
+    }
   } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
     auto menu = std::dynamic_pointer_cast<shell::LeftTableViewController>(container->leftMenuViewController());
     const auto rows = menu ? menu->viewControllers() : shell::LeftTableViewController::Controllers{};
@@ -115,6 +143,7 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
     out += "shell: " + (root ? root->kind() : std::string("none")) + " (placeholder)\n";
   }
 
+  out += memberLine();
   if (auto page = currentWebPage(window)) {
     auto web = page->existingWebView();
     // The page URL carries the member's session: shown masked, as in the logs.
@@ -122,11 +151,14 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
            base::log::redactQuery(web && !web->currentURL().empty() ? web->currentURL()
                                   : page->request()                ? page->request()->url
                                                                    : std::string("-"));
-    out += " title=\"" + (web ? web->title() : std::string()) + "\"\n";
+    out += " title=\"" + (web ? web->title() : std::string()) + "\"" + (web && web->isLoading() ? " loading" : "") + "\n";
     auto item = page->navigationItem();
     out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +
            "\n";
-    out += std::string("  bottom bar: ") + (page->bottomBar() ? page->bottomBar()->kind() : "none") + "\n";
+    out += "  bottom bar: " + bottomBarLine(*page) + "\n";
+    // The tap-to-reload cover says only "点击刷新": the report says why it is there.
+    if (page->reloadView() && !page->reloadView()->isHidden() && page->loadError())
+      out += "  load failed: " + page->loadError()->message + " (" + std::to_string(page->loadError()->code) + ")\n";
   } else if (auto web = currentWebView(window)) {
     // A native page with a web view of its own: its URL, secrets masked.
     out += "page: " + currentNavigationController(window)->topViewController()->kind() + " url=" + web->describe() + "\n";

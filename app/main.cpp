@@ -1,12 +1,9 @@
 // portal-client: the portal client, headless, against the built-in demo portal or a real backend.
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/CommandGroups.h"
+#include "app/CommandInput.h"
 #include "app/CommandRunner.h"
 #include "app/Registrations.h"
 #include "demo/src/DemoBackend.h"
@@ -60,7 +58,8 @@ bool overridePropertyList(const std::string& name, const fs::path& folder,
   auto list = path ? base::plist::readFile(*path, &why) : std::nullopt;
   if (list && !list->is_object()) why = "it is not a dictionary";
   if (!list || !list->is_object()) {
-    std::cerr << "portal-client: the resource " << name << ".plist cannot be read: " << why << "\n";
+    std::cerr << "portal-client: the resource " << name << ".plist cannot be read from the resource folder "
+              << base::Bundle::main().resourcePath().string() << ": " << why << "\n";
     return false;
   }
   change(*list);
@@ -133,15 +132,22 @@ int main(int argc, char** argv) {
                "Forget the backend root and application id that the environment screen kept in the home folder");
   CLI11_PARSE(cli, argc, argv);
   // A script that cannot be read stops the run before anything starts.
-  std::ifstream scriptFile;
+  std::unique_ptr<app::CommandInput> input;
   if (!script.empty() && script != "-") {
-    std::error_code ec;
-    if (fs::is_directory(script, ec)) errno = EISDIR;
-    else scriptFile.open(script);
-    if (!scriptFile.is_open()) {
-      std::cerr << "portal-client: cannot read the script " << script << ": " << std::strerror(errno) << "\n";
+    std::string why;
+    input = app::CommandInput::openFile(script, &why);
+    if (!input) {
+      std::cerr << "portal-client: cannot read the script " << script << ": " << why << "\n";
       return 1;
     }
+  } else {
+    input = std::make_unique<app::CommandInput>(STDIN_FILENO, false, "standard input");
+  }
+  // What is there already is read now: a first line past the bound stops the run here.
+  input->pump();
+  if (!input->error().empty()) {
+    std::cerr << "portal-client: " << input->error() << "; the run stops\n";
+    return 1;
   }
   if (!systemVersion.empty()) ui::Device::currentDevice().setSystemVersion(systemVersion);
   services::QQClient::shared().setQQInstalled(qqInstalled);
@@ -259,21 +265,13 @@ int main(int argc, char** argv) {
 
   app::CommandRunner::Settings settings;
   settings.virtualTime = virtualTime;
+  settings.prompt = script.empty() && isatty(STDIN_FILENO);
   app::CommandRunner runner(settings, std::cout, std::cerr);
-  runner.settle();
-  runner.printTree();
-
-  if (scriptFile.is_open()) {
-    runner.run(scriptFile);
-  } else {
-    settings.prompt = script.empty() && isatty(STDIN_FILENO);
-    app::CommandRunner interactive(settings, std::cout, std::cerr);
-    interactive.run(std::cin);
-  }
+  const bool inputRead = runner.run(*input, /*treeFirst=*/true);
   std::cout << std::flush;
   std::cerr << std::flush;
   // Everything the run keeps is on disk by now (user defaults and the store write through).
   // Stopping the demo server cleanly would wait out its keep-alive time on connections the
   // pages left open, so the process ends here.
-  std::_Exit(handedOver ? 0 : 1);
+  std::_Exit(handedOver && inputRead ? 0 : 1);
 }

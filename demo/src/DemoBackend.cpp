@@ -272,7 +272,9 @@ void DemoBackend::handle(const httplib::Request& req, httplib::Response& res) {
     if (req.method == "GET" && path.rfind(outside, 0) == 0 && path.size() > outside.size() + 5 &&
         path.compare(path.size() - 5, 5, ".html") == 0) {
       std::string name = path.substr(outside.size(), path.size() - outside.size() - 5);
-      PortalFixtures::Substitutions subs{rootURL(), "", std::to_string(port_)};
+      // The portal links to its partner with its own id, and the partner's links back carry it.
+      PortalFixtures::Substitutions subs{rootURL(), frame::percentEscape(value(query, "appid")),
+                                         std::to_string(port_)};
       if (PageRenderer::isPageName(name)) {
         if (auto html = pages_->render("outside_" + name, subs)) {
           res.set_content(*html, kHtml);
@@ -401,8 +403,11 @@ void DemoBackend::handleBackendPost(const Fields& query, const Fields& form,
     return;
   }
   if (has(query, "node")) {
-    res.set_content(PortalFixtures::expand(fixtures_->barsFor(value(query, "node")), subs).dump(),
-                    kHtml);
+    // The client names the node after the page's `a`; the settings screen's pages (about,
+    // feedback, union info) share "a=index" with the home page and are told apart by `m`.
+    std::string node = value(query, "node");
+    if (m == "about" || m == "feedback" || m == "unioninfo") node = m;
+    res.set_content(PortalFixtures::expand(fixtures_->barsFor(node), subs).dump(), kHtml);
     return;
   }
   res.set_content(refuse("未知的请求"), kHtml);

@@ -69,6 +69,16 @@ void send(const std::string& url, nlohmann::json parameters, SessionEffect effec
       });
 }
 
+// The block, after the name the member logged in with is kept with a session it opened.
+AppHTTPManagerUser::ResponseBlock namingTheMember(std::string name, AppHTTPManagerUser::ResponseBlock block) {
+  return [name = std::move(name), block = std::move(block)](const std::shared_ptr<ResponseModel>& response,
+                                                            const std::optional<net::Error>& error) {
+    if (response && response->isSuccess() && UserController::isLogin())
+      UserController::sharedUserController().setAccountName(name);
+    block(response, error);
+  };
+}
+
 }  // namespace
 
 void AppHTTPManagerUser::requestUserRegisterWithName(const std::string& name, const std::string& pwd,
@@ -86,7 +96,7 @@ void AppHTTPManagerUser::requestUserRegisterWithName(const std::string& name, co
 void AppHTTPManagerUser::requestUserLoginWithName(const std::string& name, const std::string& pwd,
                                                   ResponseBlock block) {
   send(route("login"), {{"app_id", Config::sharedConfig().appid()}, {"username", name}, {"password", pwd}},
-       SessionEffect::setOnSuccess, true, {pwd}, std::move(block));
+       SessionEffect::setOnSuccess, true, {pwd}, namingTheMember(name, std::move(block)));
 }
 
 void AppHTTPManagerUser::requestUserOAuthLoginWithNickname(const std::string& nickname, const std::string& openID,
@@ -97,7 +107,7 @@ void AppHTTPManagerUser::requestUserOAuthLoginWithNickname(const std::string& ni
         {"openid", openID},
         {"headimgurl", headImageURL},
         {"times", string_category::getCurrentTime()}},
-       SessionEffect::setOnSuccess, false, {}, std::move(block));
+       SessionEffect::setOnSuccess, false, {}, namingTheMember(nickname, std::move(block)));
 }
 
 void AppHTTPManagerUser::requestUserModifyWithAccount(const std::string& account, const std::string& pwd,

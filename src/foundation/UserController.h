@@ -2,6 +2,7 @@
 // The member session: who is logged in (in memory only; every launch starts logged out)
 // and the rule that carries the member's session id into every backend page.
 #include <memory>
+#include <string>
 
 #include "foundation/models/UserModel.h"
 #include "platform/net/HttpRequest.h"
@@ -25,12 +26,21 @@ class UserController {
 
   // Empty while nobody is logged in. Set by the log-in requests, cleared by the log-out.
   const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
-  void setUserModel(std::shared_ptr<UserModel> model) { userModel_ = std::move(model); }
+  // A new member (or none) forgets the name the last one logged in with.
+  void setUserModel(std::shared_ptr<UserModel> model) {
+    userModel_ = std::move(model);
+    accountName_.clear();
+  }
+  // The account name (or the platform nickname) the member logged in with; empty while
+  // nobody is logged in or when it is not known. Not a secret.
+  const std::string& accountName() const { return accountName_; }
+  void setAccountName(std::string name) { accountName_ = std::move(name); }
 
  private:
   UserController() = default;
 
   std::shared_ptr<UserModel> userModel_;
+  std::string accountName_;
 };
 
 }  // namespace foundation

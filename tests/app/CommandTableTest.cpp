@@ -57,8 +57,9 @@ TEST(CommandTableTest, RowsRunTheirHandlersAndErrorsGoOnOneLine) {
   table.add({"fail", "", "fails", [](app::CommandRunner& r, const Arguments& a) { r.fail(a, "one\ntwo"); }});
   std::ostringstream out, err;
   app::CommandRunner runner({}, table, out, err);
-  std::istringstream script("echo hi\n# a remark\n\nnope\nfail\necho \"unclosed\nstop\necho never\n");
-  runner.run(script);
+  const std::string script = "echo hi\n# a remark\n\nnope\nfail\necho \"unclosed\nstop\necho never\n";
+  app::CommandInput input(script, "the script");
+  EXPECT_TRUE(runner.run(input));
   EXPECT_EQ(seen, (std::vector<std::string>{"hihi"}));
   EXPECT_EQ(err.str(),
             "unknown command \"nope\" (try help)\n"

@@ -231,6 +231,7 @@ TEST_F(PortalClientTest, DemoPaymentsReachTheStandInsAndThePayCallBack) {
   auto r = runScript("",
                      "open index.php?m=content&c=index&a=js_wxpay&appid=1001\n"
                      "open jscall://pay()\n"
+                     "tree\n"
                      "url wxd930ea5d5a258f4f://pay/?ret=0\n"
                      "wait 1\n"
                      "open index.php?m=content&c=index&a=js_alipay&appid=1001\n"
@@ -260,6 +261,9 @@ TEST_F(PortalClientTest, DemoPaymentsReachTheStandInsAndThePayCallBack) {
   // The success response posted the notification, and the demo recorded the pay call-back.
   EXPECT_NE(r.out.find("url taken"), std::string::npos);
   EXPECT_NE(r.err.find("demo: pay call-back recorded: trade_no=DEMO1001 result=success"), std::string::npos) << r.err;
+  // `tree` follows the call-back: waiting for the payment's success, then answered.
+  apptest::expectInOrder(r, {"wechat pay request: ", "wechat pay call-back: pending (trade_no=DEMO1001)", "url taken",
+                             "wechat pay call-back: answered (trade_no=DEMO1001): OK (HTTP 200)"});
 
   // The Alipay stand-in verified the order's signature and answered.
   EXPECT_NE(tree.find("alipay order: partner=\"2088000000001001\"&seller_id=\"pay1001@demo.example\"&out_trade_no="

@@ -1,8 +1,11 @@
 #include "app/ProgramRun.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -42,6 +45,99 @@ ProgramRun runScript(const std::filesystem::path& dir, const std::string& argume
   const auto file = dir / "script.txt";
   std::ofstream(file) << script;
   return runProgram(dir, "--virtual-time " + arguments + " --script " + quoted(file.string()));
+}
+
+LiveProgram::LiveProgram(const std::filesystem::path& dir, const std::string& arguments, bool virtualTime)
+    : errFile_(dir / "stderr.txt") {
+  std::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test, not the process
+  const std::string command = quoted(PORTAL_CLIENT_BINARY) + " --home " + quoted((dir / "home").string()) +
+                              (virtualTime ? " --virtual-time " : " ") + arguments + " --script - 2> " +
+                              quoted(errFile_.string());
+  int in[2], out[2];
+  if (pipe(in) != 0) return;
+  if (pipe(out) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  in_ = in[1];
+  out_ = out[0];
+}
+
+void LiveProgram::send(const std::string& text) {
+  for (std::size_t done = 0; in_ >= 0 && done < text.size();) {
+    const ssize_t n = write(in_, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+bool LiveProgram::readUntil(const std::string& text, std::chrono::seconds limit, std::size_t from) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (outText_.find(text, std::min(from, outText_.size())) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
+  }
+  return true;
+}
+
+bool LiveProgram::waitForEnd(std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (pid_ > 0) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      run_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      pid_ = -1;
+      run_.err = readAll(errFile_);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (!readSome(20)) usleep(20000);
+  }
+  return true;
+}
+
+ProgramRun LiveProgram::finish() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+  while (readSome(120000)) {
+  }
+  if (out_ >= 0) close(out_);
+  out_ = -1;
+  if (pid_ > 0) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    run_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    run_.err = readAll(errFile_);
+  }
+  run_.out = outText_;
+  return run_;
+}
+
+bool LiveProgram::readSome(int milliseconds) {
+  if (out_ < 0) return false;
+  pollfd p{out_, POLLIN, 0};
+  if (poll(&p, 1, milliseconds) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = read(out_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  outText_.append(buffer, static_cast<std::size_t>(n));
+  return true;
 }
 
 void expectInOrder(const ProgramRun& run, const std::vector<std::string>& texts) {

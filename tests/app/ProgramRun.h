@@ -3,6 +3,9 @@
 // tests: arguments, standard input or a script file, and what it printed on each stream.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,6 +47,39 @@ std::string commandErrors(const std::string& err);
 void expectInOrder(const ProgramRun& run, const std::vector<std::string>& texts);
 // No command reported that it could not be done.
 void expectNoRefusal(const ProgramRun& run);
+
+// portal-client reading its commands from a pipe, so that the test can change the world (or
+// its server's pace) between two of them. Standard error goes to DIR/stderr.txt.
+class LiveProgram {
+ public:
+  // portal-client --home DIR/home [--virtual-time] ARGUMENTS --script -
+  LiveProgram(const std::filesystem::path& dir, const std::string& arguments, bool virtualTime = true);
+  ~LiveProgram() { finish(); }
+  LiveProgram(const LiveProgram&) = delete;
+  LiveProgram& operator=(const LiveProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void send(const std::string& text);
+  // Reads output until it holds `text` (after `from`); false at the end of output or after the limit.
+  bool readUntil(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(120),
+                 std::size_t from = 0);
+  // Ends the input, reads the rest of the output and waits for the program's end.
+  ProgramRun finish();
+  // Waits for the program's end without ending its input; false when it is still running
+  // after the limit.
+  bool waitForEnd(std::chrono::seconds limit);
+  const std::string& output() const { return outText_; }
+
+ private:
+  bool readSome(int milliseconds);
+
+  std::filesystem::path errFile_;
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string outText_;
+  ProgramRun run_;
+};
 
 // A test that runs the program in a folder of its own (its home is DIR/home).
 class ProgramTest : public ::testing::Test {

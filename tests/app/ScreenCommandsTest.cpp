@@ -76,7 +76,7 @@ class ScreenCommandsTest : public uitest::UiTest {
     settings.window = [this] { return window; };
     std::ostringstream out, err;
     app::CommandRunner runner(settings, out, err);
-    std::istringstream in(script);
+    app::CommandInput in(script, "the script");
     runner.run(in);
     out_ = out.str();
     return err.str();

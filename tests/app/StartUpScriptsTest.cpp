@@ -79,6 +79,28 @@ TEST_F(StartUpScriptsTest, SettingsFilesItCannotUseStopTheStartNamingTheFile) {
   EXPECT_FALSE(has(r.err, "DES")) << r.err;
 }
 
+// A resource folder without a file the run needs: the error names the folder, not only the file.
+TEST_F(StartUpScriptsTest, ABundleFolderThatLacksAFileIsNamed) {
+  const auto bundle = dir_.path() / "bundle";
+  std::filesystem::create_directories(bundle);
+  const struct {
+    const char* present;
+    const char* missing;
+  } cases[] = {{nullptr, "AppConfig.plist"}, {"AppConfig.plist", "BuildConfig.plist"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    if (c.present)
+      std::filesystem::copy_file(std::filesystem::path(PORTAL_RESOURCES_DIR) / c.present, bundle / c.present,
+                                 std::filesystem::copy_options::overwrite_existing);
+    auto r = runScript("--bundle " + quoted(bundle.string()), "quit\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, std::string("the resource ") + c.missing + " cannot be read from the resource folder " +
+                               bundle.string() + ": it is missing"))
+        << r.err;
+    expectNothingStarted(r);
+  }
+}
+
 TEST_F(StartUpScriptsTest, AScriptItCannotReadStopsTheRunBeforeTheLaunch) {
   const struct {
     std::string file;

@@ -1,12 +1,7 @@
 // The web page container driven from portal-client, as a person would: modules whose links
 // open native screens, and the tap-to-reload cover of a page whose server was down.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,97 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::expectInOrder;
 using apptest::expectNoRefusal;
+using apptest::LiveProgram;
 using apptest::quoted;
-
-// portal-client on the virtual clock reading its commands from a pipe, so that the test can
-// change the world between two of them. Standard error goes to DIR/stderr.txt.
-class LiveProgram {
- public:
-  LiveProgram(const fs::path& dir, const std::string& arguments) : errFile_(dir / "stderr.txt") {
-    std::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test, not the process
-    const std::string command = quoted(PORTAL_CLIENT_BINARY) + " --home " + quoted((dir / "home").string()) +
-                                " --virtual-time " + arguments + " --script - 2> " + quoted(errFile_.string());
-    int in[2], out[2];
-    if (pipe(in) != 0) return;
-    if (pipe(out) != 0) {
-      close(in[0]);
-      close(in[1]);
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~LiveProgram() { finish(); }
-
-  bool started() const { return pid_ > 0; }
-  void send(const std::string& text) {
-    for (std::size_t done = 0; in_ >= 0 && done < text.size();) {
-      const ssize_t n = write(in_, text.data() + done, text.size() - done);
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  // Reads output until it holds `text`; false at the end of output or after the time limit.
-  bool readUntil(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(120)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (outText_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
-    }
-    return true;
-  }
-  // Ends the input, reads the rest of the output and waits for the program's end.
-  apptest::ProgramRun finish() {
-    if (in_ >= 0) close(in_);
-    in_ = -1;
-    while (readSome(120000)) {
-    }
-    if (out_ >= 0) close(out_);
-    out_ = -1;
-    if (pid_ > 0) {
-      int status = 0;
-      waitpid(pid_, &status, 0);
-      run_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      pid_ = -1;
-      run_.err = apptest::readAll(errFile_);
-    }
-    run_.out = outText_;
-    return run_;
-  }
-  const std::string& output() const { return outText_; }
-
- private:
-  bool readSome(int milliseconds) {
-    if (out_ < 0) return false;
-    pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, milliseconds) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = read(out_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    outText_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  fs::path errFile_;
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  std::string outText_;
-  apptest::ProgramRun run_;
-};
 
 // A demo backend of the test's own serving demo portal 1015 with its description changed, and
 // the AppConfig that points the program at it.

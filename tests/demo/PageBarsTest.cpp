@@ -45,6 +45,28 @@ TEST_F(PageBarsTest, BarsByNode) {
   }
 }
 
+// The settings screen's pages share "a=index" (so "node=index") with the home page; each gets
+// a top bar of its own title, not the home page's bars.
+TEST_F(PageBarsTest, SettingsPagesHaveBarsOfTheirOwn) {
+  struct Case {
+    const char* m;
+    const char* title;
+  };
+  for (const Case& c : {Case{"about", "关于我们"}, Case{"feedback", "意见反馈"}, Case{"unioninfo", "联盟信息"}}) {
+    SCOPED_TRACE(c.m);
+    auto answer = post(std::string("index.php?m=") + c.m + "&c=index&a=index&appid=1001&node=index");
+    const auto* top = barAt(answer, 1);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(barAt(answer, 2), nullptr);
+    std::set<std::string> texts;
+    for (const auto& item : (*top)["node"]) texts.insert(item.value("text", ""));
+    EXPECT_EQ(texts, std::set<std::string>{c.title});
+  }
+  // The home page keeps its own.
+  auto home = post("index.php?m=content&c=index&a=index&appid=1001&node=index");
+  ASSERT_NE(barAt(home, 2), nullptr);
+}
+
 TEST_F(PageBarsTest, ItemsFollowTheBarFormat) {
   std::set<int> actionTypes;
   std::set<std::string> nativeActions;

@@ -79,6 +79,28 @@ TEST_F(PagesTest, HomePageLinksEveryScheme) {
   }
 }
 
+// Every link back to the portal carries its application id, also from the outside page,
+// which knows it from the link that led there.
+TEST_F(PagesTest, LinksToThePortalCarryItsAppid) {
+  for (const char* target : {"index.php?m=content&c=index&a=index&appid=1001",
+                             "index.php?m=unioninfo&c=index&a=index&appid=1001", "outside/partner.html?appid=1001"}) {
+    SCOPED_TRACE(target);
+    auto res = get(target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const std::string& body = res->body;
+    int links = 0;
+    for (auto at = body.find("href=\""); at != std::string::npos; at = body.find("href=\"", at + 1)) {
+      const auto end = body.find('"', at + 6);
+      const std::string href = body.substr(at + 6, end - at - 6);
+      if (href.rfind("http://", 0) != 0) continue;  // native schemes and https
+      ++links;
+      EXPECT_NE(href.find("appid=1001"), std::string::npos) << href;
+    }
+    EXPECT_GT(links, 0);
+  }
+}
+
 TEST_F(PagesTest, SearchEscapesTheKeywordAndNamesTheType) {
   auto res = get("index.php?m=search&c=index&a=search&type=3&keyword=%3Cscript%3Ex%7B%7Broot%7D%7D&appid=1001");
   ASSERT_TRUE(res);

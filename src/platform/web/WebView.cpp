@@ -12,6 +12,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpOperation.h"
 #include "platform/net/Origin.h"
+#include "platform/ui/Application.h"
 #include "platform/web/Html.h"
 
 namespace web {
@@ -55,6 +56,12 @@ std::string loggable(const std::string& url) {
 
 // The same URL with the values of secret query parameters replaced by "***".
 std::string redacted(const std::string& url) { return base::log::redactQuery(url); }
+
+// Link schemes that are no page to load: the system hands them to the application that takes
+// them (the telephone, mail or messages), and the page stays.
+bool isHandedToSystem(const std::string& scheme) {
+  return scheme == "tel" || scheme == "mailto" || scheme == "sms";
+}
 
 bool isRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -178,9 +185,26 @@ bool WebView::followLink(const std::string& url, bool mainFrame, NavigationType 
     std::string pageURL = !currentURL_.empty() ? currentURL_ : (request_ ? request_->url : "");
     if (!pageURL.empty()) target = base::url::resolve(pageURL, url).value_or(url);
   }
+  // Links that load no page leave the page (and a load in progress) as they are.
+  const std::string scheme = schemeOf(target);
+  if (scheme == "data") {
+    // A document made from the link's own text would stand in the page's place with the
+    // page's rights; such links are not opened, nor is their text passed on.
+    base::log::warn("page link refused: a \"data:\" URL is not opened (on {})",
+                    loggable(currentURL_.empty() ? pending_.url : currentURL_));
+    return false;
+  }
   net::HttpRequest request = requestWithURL(target);
   if (!ask(request, navigationType, mainFrame)) return false;
   if (!mainFrame) return true;
+  if (scheme == "javascript") {
+    runLinkScript(target);
+    return true;
+  }
+  if (isHandedToSystem(scheme)) {
+    ui::Application::shared().openURL(target);
+    return true;
+  }
   if (loading_) {
     std::string old = pending_.url;
     abandonLoad();
@@ -384,7 +408,7 @@ void WebView::fail(net::Error error) {
   operation_.reset();
   pendingHistoryIndex_.reset();
   if (!error.isCancelled()) {
-    base::log::info("page load failed: {} ({})", loggable(pending_.url), error.code);
+    base::log::info("page load failed: {} ({}: {})", loggable(pending_.url), error.code, error.message);
   }
   if (auto delegate = delegate_.lock()) delegate->didFailLoadWithError(*this, error);
 }
@@ -409,15 +433,30 @@ void WebView::cancelledReport(const std::string& url) {
   });
 }
 
+void WebView::runLinkScript(const std::string& url) {
+  const std::string script = base::url::percentUnescape(url.substr(url.find(':') + 1));
+  ensureEngine();
+  std::string error;
+  if (!engine_->run(script, "javascript:", &error)) {
+    base::log::warn("script error in a link on page {}: {}", loggable(currentURL_), error);
+  }
+  // The script may have renamed the page.
+  const std::string title = engine_->evaluate("String(document.title)");
+  if (!engine_->lastStoppedByLimit()) title_ = title;
+}
+
+void WebView::ensureEngine() {
+  if (engine_) return;
+  // A view that has loaded nothing shows an empty document, which can still run scripts.
+  engine_ = std::make_unique<ScriptEngine>(
+      ScriptEngine::Page{currentURL_.empty() ? "about:blank" : currentURL_, title_, ""});
+}
+
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
   evaluatedScripts_.push_back(script);
   if (evaluatedScripts_.size() > kKeptScripts) evaluatedScripts_.erase(evaluatedScripts_.begin());
   if (auto fixed = fixedResults_.find(script); fixed != fixedResults_.end()) return fixed->second;
-  if (!engine_) {
-    // A view that has loaded nothing shows an empty document, which can still run scripts.
-    engine_ = std::make_unique<ScriptEngine>(
-        ScriptEngine::Page{currentURL_.empty() ? "about:blank" : currentURL_, title_, ""});
-  }
+  ensureEngine();
   return engine_->evaluate(script);
 }
 

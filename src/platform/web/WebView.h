@@ -59,6 +59,9 @@ class WebView : public ui::View {
 
   // Acts as if the page navigated to `url` (resolved against the current page): asks the
   // delegate now and, when it agrees and this is a main-frame navigation, loads the URL.
+  // Links that load no page leave the page as it is: "javascript:" runs its (percent-decoded)
+  // script in the page, "tel:", "mailto:" and "sms:" go to the system (Application::openURL),
+  // and "data:" is refused (false) with a log line, without asking the delegate.
   // A frame navigation (mainFrame false) is only asked about; nothing is loaded into the
   // page. Returns the delegate's answer.
   bool followLink(const std::string& url, bool mainFrame = true,
@@ -117,6 +120,9 @@ class WebView : public ui::View {
   // Ends the load in progress without a report; returns whether one was in progress.
   bool abandonLoad();
   void cancelledReport(const std::string& url);
+  // Runs a "javascript:" link's script in the page; the page's title follows document.title.
+  void runLinkScript(const std::string& url);
+  void ensureEngine();
 
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<ui::ScrollView> scrollView_;

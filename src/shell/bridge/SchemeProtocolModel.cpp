@@ -1,6 +1,7 @@
 #include "shell/bridge/SchemeProtocolModel.h"
 
 #include <cctype>
+#include <mutex>
 #include <vector>
 
 #include "foundation/AppDelegate.h"
@@ -20,6 +21,7 @@
 #include "shell/bridge/ScreenRegistry.h"
 #include "shell/controls/ControlsActionVM.h"
 #include "shell/models/JSResultModel.h"
+#include "shell/more/DialAlert.h"
 #include "shell/templates/TemplateModel.h"
 #include "shell/web/LevelOneViewController.h"
 #include "shell/web/UIWebViewController.h"
@@ -78,6 +80,29 @@ net::OperationQueue& payCallbackQueue() {
   return queue;
 }
 
+// What became of the latest WeChat payment's call-back; written from the call-back's queue too.
+struct PayCallbackState {
+  std::mutex mutex;
+  std::string text;
+};
+
+PayCallbackState& callbackRecord() {
+  static PayCallbackState state;
+  return state;
+}
+
+void setPayCallbackState(std::string text) {
+  auto& state = callbackRecord();
+  std::lock_guard lock(state.mutex);
+  state.text = std::move(text);
+}
+
+std::string tradeNoOf(const nlohmann::json& order) {
+  if (!order.is_object()) return {};
+  auto it = order.find("trade_no");
+  return it == order.end() ? std::string() : queryText(*it);
+}
+
 // The bridge whose WeChat payment was handed over last. The payment notification names no
 // order, so only the latest order's call-back may answer it.
 std::weak_ptr<SchemeProtocolModel>& latestPayer() {
@@ -107,7 +132,7 @@ bool SchemeProtocolModel::refuseForeignPage(const char* scheme) const {
 }
 
 bool SchemeProtocolModel::isNativeScheme(const std::string& scheme) {
-  return scheme == "jscall" || scheme == "login" || scheme == "setting" || scheme == "message";
+  return scheme == "jscall" || scheme == "login" || scheme == "setting" || scheme == "message" || scheme == "tel";
 }
 
 bool SchemeProtocolModel::isNativeSchemeURL(const std::string& url) { return isNativeScheme(schemeOf(url)); }
@@ -140,6 +165,10 @@ bool SchemeProtocolModel::webController(const std::shared_ptr<UIWebViewControlle
     result = false;
   } else if (scheme == "message") {
     if (!refused("message")) messageAction();
+    result = false;
+  } else if (scheme == "tel" && !containerLoad) {
+    // A telephone link asks first, as the dial module does; "呼叫" hands the number on.
+    if (!refused("tel")) dial_alert::showForURL(request.url);
     result = false;
   }
   request_.reset();
@@ -278,6 +307,7 @@ bool SchemeProtocolModel::WXPayWithResult(const nlohmann::json& order) {
   auto page = webController();
   if (!ScreenRegistry::shared().WXPayWithDic(order)) return false;
   wxpaydic_ = order;
+  setPayCallbackState("pending (trade_no=" + tradeNoOf(order) + "): waits for the payment's success");
 
   // A newer payment anywhere ends the wait of an older one: the next success is this order's.
   auto self = shared_from_this();
@@ -314,6 +344,12 @@ void SchemeProtocolModel::getOrderPayResult(const base::Notification& notificati
   endPayCallback();
 }
 
+std::string SchemeProtocolModel::payCallbackState() {
+  auto& state = callbackRecord();
+  std::lock_guard lock(state.mutex);
+  return state.text;
+}
+
 std::string SchemeProtocolModel::payCallbackURL(const nlohmann::json& order) {
   std::string root = foundation::BuildSettings::payCallbackRoot();
   while (!root.empty() && root.back() == '/') root.pop_back();
@@ -332,19 +368,25 @@ void SchemeProtocolModel::sendPayCallback(const nlohmann::json& order) {
   request.url = payCallbackURL(order);
   std::vector<std::string> secrets;
   if (auto id = memberSessionId(); !id.empty()) secrets = {id, base::url::percentEscape(id)};
+  const std::string tradeNo = "(trade_no=" + tradeNoOf(order) + ")";
+  setPayCallbackState("sent " + tradeNo + ", waiting for the answer");
   net::HttpClient::send(
       std::move(request),
-      [secrets](const std::shared_ptr<net::HttpOperation>& op) {
+      [secrets, tradeNo](const std::shared_ptr<net::HttpOperation>& op) {
         if (op->error()) {
-          base::log::error("发生错误！{}", base::log::redact(op->error()->description(), secrets));
+          const std::string why = base::log::redact(op->error()->description(), secrets);
+          base::log::error("发生错误！{}", why);
+          setPayCallbackState("failed " + tradeNo + ": " + why);
           return;
         }
         const int status = op->response() ? op->response()->status : 0;
         if (status < 200 || status >= 300) {
           base::log::error("发生错误！HTTP {}", status);
+          setPayCallbackState("failed " + tradeNo + ": HTTP " + std::to_string(status));
           return;
         }
         base::log::info("OK");
+        setPayCallbackState("answered " + tradeNo + ": OK (HTTP " + std::to_string(status) + ")");
       },
       payCallbackQueue());
 }

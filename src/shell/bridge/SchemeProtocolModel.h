@@ -29,9 +29,12 @@ class SchemeProtocolModel : public std::enable_shared_from_this<SchemeProtocolMo
   SchemeProtocolModel& operator=(const SchemeProtocolModel&) = delete;
 
   // Whether the page's web view may load the request: "jscall", "login", "setting" and
-  // "message" are acted on here and never loaded, "http" loads in place or opens a new page,
-  // every other scheme loads. Pages whose current document is not the backend's may not use
-  // "jscall", "login", "setting" or "message": their requests are refused with a log line.
+  // "message" are acted on here and never loaded, a document's "tel" link shows the dial
+  // alert ("拨号") and is not loaded, "http" loads in place or opens a new page, every other
+  // scheme goes to the web view (which runs "javascript:" links in the page, hands "mailto:"
+  // and "sms:" to the system and refuses "data:"). Pages whose current document is not the
+  // backend's may not use "jscall", "login", "setting", "message" or "tel": their requests
+  // are refused with a log line.
   // `redirectedFrom` is the URL that answered with a redirect to the request, when it is a
   // redirect hop: a native scheme reached that way is refused with a log line whoever the
   // document is, since no page asked for it.
@@ -65,13 +68,17 @@ class SchemeProtocolModel : public std::enable_shared_from_this<SchemeProtocolMo
   const std::optional<nlohmann::json>& wxpaydic() const { return wxpaydic_; }
   bool isPayCallbackPending() const { return wxpaydic_.has_value(); }
 
+  // What became of the latest WeChat payment's call-back, for reports: "pending (trade_no=…)
+  // …", "sent (…), waiting for the answer", "answered (…): OK (HTTP 200)" or "failed (…): why";
+  // "" before any payment.
+  static std::string payCallbackState();
   // The pay call-back URL for an order: the call-back root's route with the application id,
   // the order's trade number and the member's session id, each escaped as a query value.
   static std::string payCallbackURL(const nlohmann::json& order);
   // Whether the page's current document lies under the backend root.
   static bool isBackendPage(const UIWebViewController& page);
   // Whether the URL's scheme is one this bridge acts on itself instead of loading a page
-  // ("jscall", "login", "setting", "message").
+  // ("jscall", "login", "setting", "message", "tel").
   static bool isNativeSchemeURL(const std::string& url);
 
  private:

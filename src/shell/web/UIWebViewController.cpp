@@ -368,6 +368,7 @@ bool UIWebViewController::shouldStartLoadWithRequest(web::WebView& webView, cons
 void UIWebViewController::didStartLoad(web::WebView& webView) {
   // Whatever loads now was decided; an own load that never came to a decision is over.
   ownLoadURL_.reset();
+  loadError_.reset();
   setNetworkActivity(true);
   if (!hud_) hud_ = HUDView::hunShowToView(view());
   hud_->show();
@@ -377,6 +378,7 @@ void UIWebViewController::didFinishLoad(web::WebView& webView) {
   setNetworkActivity(false);
   if (hud_) hud_->hide();
   permissionReload_ = false;
+  loadError_.reset();
   base::log::info("web.url:{}", request_ ? loggableURL(request_->url) : std::string());
 }
 
@@ -384,7 +386,10 @@ void UIWebViewController::didFailLoadWithError(web::WebView& webView, const net:
   setNetworkActivity(false);
   // A load that was stopped or replaced by the next one has not failed: the page goes on
   // loading, so it gets no tap-to-reload cover.
-  if (!error.isCancelled() && reloadView_) reloadView_->setHidden(false);
+  if (!error.isCancelled() && reloadView_) {
+    reloadView_->setHidden(false);
+    loadError_ = error;
+  }
   if (hud_) hud_->hide();
 }
 

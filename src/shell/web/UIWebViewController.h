@@ -73,6 +73,9 @@ class UIWebViewController : public BaseViewController, public web::WebViewDelega
   const std::optional<std::string>& bottomURL() const { return bottomURL_; }
   void setBottomURL(std::optional<std::string> u) { bottomURL_ = std::move(u); }
   const std::shared_ptr<HUDView>& hud() const { return hud_; }
+  // Why the tap-to-reload view shows: the failure of the page's last load; nothing while a
+  // load goes on or after one finished.
+  const std::optional<net::Error>& loadError() const { return loadError_; }
 
   // ---- operations
   // Applies the session rule, makes the result the page's request and loads it; the target
@@ -158,6 +161,7 @@ class UIWebViewController : public BaseViewController, public web::WebViewDelega
   std::shared_ptr<ReloadView> reloadView_;
   std::optional<std::string> bottomURL_;
   std::shared_ptr<HUDView> hud_;
+  std::optional<net::Error> loadError_;
   // The URL of the load the page itself started, until its navigation decision: that request
   // came from the native side (the module link, a bar's page), not from a document.
   std::optional<std::string> ownLoadURL_;

@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainLoop.h"
 #include "platform/net/CookieStorage.h"
+#include "platform/ui/Application.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -412,6 +413,66 @@ TEST_F(WebViewTest, UnsupportedSchemesAreAskedThenFail) {
   EXPECT_EQ(view->html(), "");
   load("about:blank");
   EXPECT_EQ(delegate->count("finish"), 1u);
+}
+
+TEST_F(WebViewTest, LinksThatLoadNoPageLeaveThePageAsItIs) {
+  page("/p", "<title>Start</title><script>var clicks = 0;</script>");
+  load(server.url("/p"));
+  auto& app = ui::Application::shared();
+  app.reset();
+  struct Case {
+    std::string link;
+    bool answer;          // what followLink says
+    std::string opened;   // what the system was asked to open ("" for nothing)
+  };
+  const Case cases[] = {
+      {"javascript:void(0)", true, ""},
+      {"javascript:clicks%20+=%201;document.title='x'", true, ""},
+      {"javascript:throw new Error('boom')", true, ""},
+      {"tel:4008001234", true, "tel:4008001234"},
+      {"mailto:shop@example.com?subject=hi", true, "mailto:shop@example.com?subject=hi"},
+      {"sms:10086", true, "sms:10086"},
+      {"data:text/html,<script>alert(1)</script>", false, ""},
+  };
+  for (const auto& c : cases) {
+    delegate->events.clear();
+    const auto openedBefore = app.openedURLs().size();
+    EXPECT_EQ(view->followLink(c.link), c.answer) << c.link;
+    drain();
+    // The delegate still decides (a data URL never reaches it), but nothing loads, fails or
+    // is cancelled.
+    EXPECT_EQ(delegate->events, c.answer ? Events{"ask " + c.link + " LinkClicked main"} : Events{}) << c.link;
+    EXPECT_FALSE(view->isLoading()) << c.link;
+    EXPECT_EQ(view->currentURL(), server.url("/p")) << c.link;
+    if (c.opened.empty()) {
+      EXPECT_EQ(app.openedURLs().size(), openedBefore) << c.link;
+    } else {
+      ASSERT_EQ(app.openedURLs().size(), openedBefore + 1) << c.link;
+      EXPECT_EQ(app.openedURLs().back(), c.opened) << c.link;
+    }
+  }
+  // The script ran in the page (percent escapes decoded) and renamed it.
+  EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("clicks"), "1");
+  EXPECT_EQ(view->title(), "x");
+  EXPECT_EQ(server.requestCount(), 1u);
+
+  // A delegate that refuses a link keeps it from acting at all.
+  delegate->policy = [](WebView&, const net::HttpRequest&, NavigationType, bool) { return false; };
+  EXPECT_FALSE(view->followLink("javascript:clicks=100"));
+  EXPECT_FALSE(view->followLink("tel:110"));
+  EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("clicks"), "1");
+  EXPECT_EQ(app.openedURLs().back(), "sms:10086");
+}
+
+TEST_F(WebViewTest, ALinkScriptLeavesALoadInProgressGoing) {
+  server.stall("GET", "/slow");
+  view->loadRequest(WebView::requestWithURL(server.url("/slow")));
+  ASSERT_TRUE(runUntil([&] { return server.requestCount() == 1; }));
+  EXPECT_TRUE(view->followLink("javascript:void(0)"));
+  EXPECT_TRUE(view->isLoading());
+  server.release();
+  settle();
+  EXPECT_EQ(delegate->count("fail"), 0u);
 }
 
 TEST_F(WebViewTest, StopLoadingReportsACancelledLoad) {

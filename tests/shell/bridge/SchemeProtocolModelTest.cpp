@@ -13,7 +13,10 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertRegistry.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "shell/web/ReloadView.h"
 #include "shell/web/HUDView.h"
 #include "platform/web/WebView.h"
 #include "shell/bridge/SchemeProtocolModel.h"
@@ -244,9 +247,11 @@ TEST_F(BridgeTest, ForeignPageCannotUseTheNativeSchemes) {
   ASSERT_EQ(page->webView()->currentURL(), outsideURL());
   page->webView()->setFixedScriptResult("pay()", R"({"url":"","target":"wxpay","trade_no":"X"})");
   base::log::Capture log;
-  for (const char* url : {"jscall://pay()", "login://", "setting://", "message://"}) {
+  for (const char* url : {"jscall://pay()", "login://", "setting://", "message://", "tel:4008001234"}) {
     EXPECT_FALSE(follow(page, url)) << url;
   }
+  EXPECT_EQ(ui::AlertRegistry::shared().frontAlert(), nullptr);
+  EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
   EXPECT_TRUE(page->webView()->evaluatedScripts().empty());
   EXPECT_TRUE(wxpays.empty());
   EXPECT_TRUE(made.empty());
@@ -261,7 +266,7 @@ TEST_F(BridgeTest, ForeignPageCannotUseTheNativeSchemes) {
 TEST_F(BridgeTest, NativeSchemesReachedByARedirectAreRefusedWhoeverTheDocumentIs) {
   testsupport::TestHttpServer foreign;
   const std::string opener = "HTTP://127.0.0.1:" + std::to_string(foreign.port()) + "/go";
-  for (const char* target : {"jscall://pay()", "login://", "setting://", "message://"}) {
+  for (const char* target : {"jscall://pay()", "login://", "setting://", "message://", "tel:4008001234"}) {
     SCOPED_TRACE(target);
     foreign.reply("GET", "/go", 302, "text/html", "moved", {{"Location", target}});
     // The page's own pay() would hand an order to WeChat Pay.
@@ -273,6 +278,7 @@ TEST_F(BridgeTest, NativeSchemesReachedByARedirectAreRefusedWhoeverTheDocumentIs
     settle(page);
 
     EXPECT_TRUE(log.contains("reached by a redirect")) << log.joined();
+    EXPECT_EQ(ui::AlertRegistry::shared().frontAlert(), nullptr);
     EXPECT_TRUE(page->webView()->evaluatedScripts().empty());
     EXPECT_TRUE(wxpays.empty());
     EXPECT_TRUE(made.empty());
@@ -287,7 +293,25 @@ TEST_F(BridgeTest, NativeSchemesReachedByARedirectAreRefusedWhoeverTheDocumentIs
     // The backend page stays on display.
     EXPECT_NE(page->webView()->currentURL().find("a=js_wxpay"), std::string::npos);
   }
-  EXPECT_EQ(foreign.requestCount(), 4u);
+  EXPECT_EQ(foreign.requestCount(), 5u);
+}
+
+// A portal page's telephone link asks as the dial module does and loads nothing; "呼叫" hands
+// the number to the system.
+TEST_F(BridgeTest, PortalPagesTelephoneLinkAsksBeforeDialling) {
+  auto page = openPage(pageURL("contact"));
+  advance(0.3);
+  EXPECT_FALSE(follow(page, "tel:4008001234"));
+  EXPECT_FALSE(page->webView()->isLoading());
+  auto alert = ui::AlertRegistry::shared().frontAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title(), "拨号");
+  EXPECT_EQ(alert->message(), "4008001234");
+  EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+  ASSERT_TRUE(alert->press(1));
+  EXPECT_EQ(ui::Application::shared().openedURLs(), std::vector<std::string>{"tel://4008001234"});
+  EXPECT_NE(page->webView()->currentURL().find("a=contact"), std::string::npos);
+  EXPECT_TRUE(page->reloadView()->isHidden());
 }
 
 TEST_F(BridgeTest, PortalPageOpensNativeScreens) {
