@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/models/UserModel.h"
+#include "platform/base/Log.h"
 #include "platform/net/HttpRequest.h"
 
 namespace foundation {
@@ -25,12 +26,14 @@ class UserController {
 
   // Empty while nobody is logged in. Set by the log-in requests, cleared by the log-out.
   const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
-  void setUserModel(std::shared_ptr<UserModel> model) { userModel_ = std::move(model); }
+  // The member's session id is a live secret of the log while the member is logged in.
+  void setUserModel(std::shared_ptr<UserModel> model);
 
  private:
   UserController() = default;
 
   std::shared_ptr<UserModel> userModel_;
+  base::log::LiveSecret sessionSecret_;
 };
 
 }  // namespace foundation
