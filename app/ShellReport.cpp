@@ -26,6 +26,9 @@ namespace app {
 
 namespace {
 
+// One line of the report: outside text in it masked and unable to break the line.
+std::string shown(const std::string& line) { return base::log::shownLine(line) + "\n"; }
+
 // The title a page shows (module pages keep it in a label of their own).
 std::string pageTitle(const std::shared_ptr<ui::ViewController>& vc) {
   if (auto root = std::dynamic_pointer_cast<shell::RootWebViewController>(vc); root && !root->titleAbout().empty())
@@ -93,49 +96,49 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
   auto model = delegate ? std::dynamic_pointer_cast<shell::AppViewModel>(delegate->appViewModel()) : nullptr;
 
   if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(root)) {
-    out += "shell: tab bar (" + tabs->kind() + "), " + std::to_string(tabs->viewControllers().size()) + " tabs\n";
+    out += shown("shell: tab bar (" + tabs->kind() + "), " + std::to_string(tabs->viewControllers().size()) + " tabs");
     for (std::size_t i = 0; i < tabs->viewControllers().size(); ++i)
-      out += "  tab " + std::to_string(i) + (static_cast<int>(i) == tabs->selectedIndex() ? " *" : "") + " " +
-             itemLine(tabs->viewControllers()[i]) + "\n";
+      out += shown("  tab " + std::to_string(i) + (static_cast<int>(i) == tabs->selectedIndex() ? " *" : "") + " " +
+                   itemLine(tabs->viewControllers()[i]));
     if (model)
-      for (const auto& page : model->moreViewControllers()) out += "  more: " + itemLine(page) + "\n";
+      for (const auto& page : model->moreViewControllers()) out += shown("  more: " + itemLine(page));
   } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
     auto menu = std::dynamic_pointer_cast<shell::LeftTableViewController>(container->leftMenuViewController());
     const auto rows = menu ? menu->viewControllers() : shell::LeftTableViewController::Controllers{};
-    out += "shell: side menu, " + std::to_string(rows.size()) + " rows" +
-           (container->isLeftMenuVisible() ? ", menu shown" : "") + "\n";
+    out += shown("shell: side menu, " + std::to_string(rows.size()) + " rows" +
+                 (container->isLeftMenuVisible() ? ", menu shown" : ""));
     auto info = model ? model->appInfoModel() : nullptr;
     const auto* modules = info && info->modulesAry() ? &*info->modulesAry() : nullptr;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const bool hasModule = modules && i < modules->size() && (*modules)[i];
-      out += "  row " + std::to_string(i) + (rows[i] == container->contentViewController() ? " *" : "") + " " +
-             (hasModule ? rowLine(*(*modules)[i]) : itemLine(rows[i])) + "\n";
+      out += shown("  row " + std::to_string(i) + (rows[i] == container->contentViewController() ? " *" : "") + " " +
+                   (hasModule ? rowLine(*(*modules)[i]) : itemLine(rows[i])));
     }
   } else {
-    out += "shell: " + (root ? root->kind() : std::string("none")) + " (placeholder)\n";
+    out += shown("shell: " + (root ? root->kind() : std::string("none")) + " (placeholder)");
   }
 
   if (auto page = currentWebPage(window)) {
     auto web = page->existingWebView();
     // The page URL carries the member's session: shown masked, as in the logs.
-    out += "page: " + page->kind() + " url=" +
-           base::log::redactQuery(web && !web->currentURL().empty() ? web->currentURL()
-                                  : page->request()                ? page->request()->url
-                                                                   : std::string("-"));
-    out += " title=\"" + (web ? web->title() : std::string()) + "\"\n";
+    out += shown("page: " + page->kind() + " url=" +
+                 base::log::redactQuery(web && !web->currentURL().empty() ? web->currentURL()
+                                        : page->request()                ? page->request()->url
+                                                                         : std::string("-")) +
+                 " title=\"" + (web ? web->title() : std::string()) + "\"");
     auto item = page->navigationItem();
-    out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +
-           "\n";
-    out += std::string("  bottom bar: ") + (page->bottomBar() ? page->bottomBar()->kind() : "none") + "\n";
+    out += shown("  top bar: left=" + barItems(item->leftBarButtonItems()) +
+                 " right=" + barItems(item->rightBarButtonItems()));
+    out += shown(std::string("  bottom bar: ") + (page->bottomBar() ? page->bottomBar()->kind() : "none"));
   } else if (auto web = currentWebView(window)) {
     // A native page with a web view of its own: its URL, secrets masked.
-    out += "page: " + currentNavigationController(window)->topViewController()->kind() + " url=" + web->describe() + "\n";
+    out += shown("page: " + currentNavigationController(window)->topViewController()->kind() + " url=" + web->describe());
   }
   if (auto sheet = services::ShareClient::shared().showingSheet()) {
     std::string platforms;
     for (const auto& p : sheet->platforms) platforms += (platforms.empty() ? "" : ", ") + p;
-    out += "share sheet: over " + sheet->controller + " text=\"" + sheet->text + "\" image=" +
-           (sheet->hasImage ? "yes" : "no") + " platforms=[" + platforms + "]\n";
+    out += shown("share sheet: over " + sheet->controller + " text=\"" + sheet->text + "\" image=" +
+                 (sheet->hasImage ? "yes" : "no") + " platforms=[" + platforms + "]");
   }
   const std::string alerts = ui::dumpAlerts(1);
   if (!alerts.empty()) out += "alerts:\n" + alerts;

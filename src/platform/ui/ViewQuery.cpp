@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Log.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -599,7 +600,8 @@ const ViewQuery::Element* ViewQuery::find(const std::string& text,
 
 std::string ViewQuery::describe() const {
   std::string out;
-  for (const auto& line : lines_) out += line + "\n";
+  // Lines carry page texts and link targets: masked and kept one line each.
+  for (const auto& line : lines_) out += base::log::shownLine(line) + "\n";
   return out;
 }
 
