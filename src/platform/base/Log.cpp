@@ -275,6 +275,7 @@ std::string keyOf(std::string_view raw) {
 // A secret name, or a key that ends in one after a separator ("user_password", "auth_token",
 // "x-auth-token"); a name inside a word ("mytoken", "token_x", "session_idx") is none.
 bool isSecretKey(std::string_view key) {
+  // Each ends in "d", "n", "t" or "y": findKeyedValues looks at that letter first.
   static constexpr std::string_view kNames[] = {
       "session_id", "sessionid", "phpsessid", "jsessionid", "token",  "access_token", "refresh_token",
       "password",   "npassword", "passworld", "passwd",     "pwd",    "secret",       "key",
@@ -333,7 +334,11 @@ namespace {
 // Text decoded one way, each decoded byte knowing the span of the source it came from.
 struct DecodedView {
   std::string bytes;
-  std::vector<std::pair<std::size_t, std::size_t>> source;  // [begin, end) per byte
+  // [begin, end) per byte; empty while the view is the text itself (each byte its own span).
+  std::vector<std::pair<std::size_t, std::size_t>> source;
+
+  std::size_t begin(std::size_t at) const { return source.empty() ? at : source[at].first; }
+  std::size_t end(std::size_t at) const { return source.empty() ? at + 1 : source[at].second; }
 
   void add(std::string_view decoded, std::size_t begin, std::size_t end) {
     for (char c : decoded) {
@@ -455,11 +460,11 @@ DecodedView decodedOnce(const DecodedView& from, unsigned notations) {
     }
     if (length == 0) {
       view.bytes += text[i];
-      view.source.push_back(from.source[i]);
+      view.source.emplace_back(from.begin(i), from.end(i));
       ++i;
       continue;
     }
-    view.add(piece, from.source[i].first, from.source[i + length - 1].second);
+    view.add(piece, from.begin(i), from.end(i + length - 1));
     i += length;
   }
   return view;
@@ -468,9 +473,22 @@ DecodedView decodedOnce(const DecodedView& from, unsigned notations) {
 DecodedView rawView(std::string_view text) {
   DecodedView view;
   view.bytes.assign(text);
-  view.source.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) view.source.emplace_back(i, i + 1);
   return view;
+}
+
+// Which notations may have escapes in `text` at all (a cheap look before decoding).
+unsigned notationsIn(std::string_view text) {
+  unsigned found = 0;
+  std::string scratch;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && !(found & kJson) && jsonEscapeAt(text, i, scratch) > 0) found |= kJson;
+    else if (c == '%' && !(found & kPercent) && percentEscapeAt(text, i, scratch) > 0) found |= kPercent;
+    else if (c == '+') found |= kPlus;
+    else if (c == '&' && !(found & kHtml) && htmlReferenceAt(text, i, scratch) > 0) found |= kHtml;
+    scratch.clear();
+  }
+  return found;
 }
 
 // How deep escapes inside escapes are undone (a percent-escaped JSON escape is two).
@@ -481,20 +499,26 @@ constexpr int kNestingDepth = 4;
 std::vector<DecodedView> readings(std::string_view text) {
   std::vector<DecodedView> views;
   views.push_back(rawView(text));
-  if (text.find_first_of("\\%&+") == std::string_view::npos) return views;
-  const DecodedView raw = views.front();
+  const unsigned found = notationsIn(text);
+  if (found == 0) return views;
+  const DecodedView& raw = views.front();
+  std::vector<DecodedView> decoded;
+  // Each notation alone (where the text has it), then all of them again and again.
   for (unsigned notation : {unsigned{kJson}, unsigned{kPercent}, kPercent | kPlus, unsigned{kHtml}})
-    views.push_back(decodedOnce(raw, notation));
+    if ((found & notation) != 0 && (notation != (kPercent | kPlus) || (found & kPlus)))
+      decoded.push_back(decodedOnce(raw, notation));
   for (unsigned all : {kJson | kPercent | kHtml, kJson | kPercent | kPlus | kHtml}) {
+    if (all == (kJson | kPercent | kPlus | kHtml) && !(found & kPlus)) break;
     DecodedView view = decodedOnce(raw, all);
     for (int depth = 2; depth <= kNestingDepth; ++depth) {
-      if (view.bytes.find_first_of("\\%&+") == std::string::npos) break;
+      if (notationsIn(view.bytes) == 0) break;
       DecodedView deeper = decodedOnce(view, all);
       if (deeper.bytes == view.bytes) break;
       view = std::move(deeper);
     }
-    views.push_back(std::move(view));
+    decoded.push_back(std::move(view));
   }
+  for (auto& view : decoded) views.push_back(std::move(view));
   return views;
 }
 
@@ -541,7 +565,7 @@ std::size_t valueEnd(std::string_view s, std::size_t at) {
 }
 
 void addSpan(const DecodedView& view, std::size_t begin, std::size_t end, Spans& spans) {
-  if (end > begin) spans.emplace_back(view.source[begin].first, view.source[end - 1].second);
+  if (end > begin) spans.emplace_back(view.begin(begin), view.end(end - 1));
 }
 
 // An element named by a secret key: "<token>value</token>", "<token><![CDATA[value]]>".
@@ -648,8 +672,11 @@ void findKeyedValues(const DecodedView& view, Spans& spans) {
       i = std::max(stop, end);
       continue;
     }
-    // A word right after "=" is a value ("package=Sign=WXPay"), not a key.
-    if ((i > 0 && s[i - 1] == '=') || !isSecretKey(keyOf(word))) {
+    // A word right after "=" is a value ("package=Sign=WXPay"), not a key. Every secret name
+    // ends in one of these letters: most words are passed over without a copy.
+    const char last = lowerAscii(word.back());
+    if ((i > 0 && s[i - 1] == '=') || (last != 'd' && last != 'n' && last != 't' && last != 'y') ||
+        !isSecretKey(keyOf(word))) {
       i = end;
       continue;
     }
@@ -699,7 +726,7 @@ Spans secretSpans(std::string_view text, const std::vector<std::string>& secrets
       if (secret.empty()) continue;
       for (std::size_t at = view.bytes.find(secret); at != std::string::npos;
            at = view.bytes.find(secret, at + secret.size())) {
-        hidden.emplace_back(view.source[at].first, view.source[at + secret.size() - 1].second);
+        hidden.emplace_back(view.begin(at), view.end(at + secret.size() - 1));
       }
     }
     findKeyedValues(view, hidden);
