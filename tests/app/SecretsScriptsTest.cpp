@@ -12,15 +12,12 @@
 
 #include "app/ProgramRun.h"
 #include "demo/src/DemoBackend.h"
-#include "platform/base/Bundle.h"
-#include "platform/base/PropertyList.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using apptest::has;
 using apptest::lastTree;
-using apptest::quoted;
 
 // A page of the backend that writes its own URL (with the member's session) to the console,
 // throws it as a script error, and links to targets that hold line breaks.
@@ -55,14 +52,7 @@ class SecretsScriptsTest : public apptest::ProgramTest {
     options.hashIterations = 1000;
     backend_ = std::make_unique<demo::DemoBackend>(options);
     backend_->start();
-    base::Bundle::main().setResourcePath(PORTAL_RESOURCES_DIR);
-    auto config = base::Bundle::main().propertyList("AppConfig");
-    EXPECT_TRUE(config.has_value());
-    (*config)["appid"] = "1015";
-    (*config)["host"] = backend_->rootURL();
-    const auto file = dir_.path() / "AppConfig.plist";
-    std::ofstream(file) << base::plist::write(*config);
-    return "--config " + quoted(file.string());
+    return apptest::configFor(dir_.path(), backend_->rootURL(), "1015");
   }
 
   // The session id the backend saw on the hostile page's load.
