@@ -1,4 +1,5 @@
-// The log's masking. The input is a secret (first line, 4 to 64 bytes, no "*"), a notation
+// The log's masking. The input is a secret (first line, 4 to 64 bytes, no "*" and no "\\": a
+// mask or the line's own escapes could spell such a secret without showing it), a notation
 // byte and the text around it; the secret is put into the text after a blank, written raw,
 // percent-escaped, as JSON escapes or as HTML references (with leading zeros).
 // - Registered as a live secret, it shows in no log line in the notation it was written in,
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (newline == std::string::npos || newline + 1 >= input.size()) return 0;
   const std::string secret = input.substr(0, newline);
   if (secret.size() < base::log::kMinLiveSecretSize || secret.size() > 64 ||
-      secret.find('*') != std::string::npos)
+      secret.find_first_of("*\\") != std::string::npos)
     return 0;
   // JSON escapes and references stand for code points: the byte-wise forms hold for ASCII.
   const unsigned notation = static_cast<unsigned char>(input[newline + 1]);
