@@ -33,10 +33,13 @@ namespace {
 // More-list entries the summary lists; the rest are counted.
 constexpr std::size_t kMoreEntriesShown = 20;
 
+// One line of the report: outside text in it masked and unable to break the line.
+std::string shown(const std::string& line) { return base::log::shownLine(line) + "\n"; }
+
 std::string memberLine() {
   if (!foundation::UserController::isLogin()) return "member: not logged in\n";
   const std::string& name = foundation::UserController::sharedUserController().accountName();
-  return name.empty() ? "member: logged in\n" : "member: logged in as " + name + "\n";
+  return name.empty() ? "member: logged in\n" : shown("member: logged in as " + name);
 }
 
 // The title a page shows (module pages keep it in a label of their own).
@@ -116,63 +119,64 @@ std::string shellReport(const std::shared_ptr<ui::Window>& window) {
   auto model = delegate ? std::dynamic_pointer_cast<shell::AppViewModel>(delegate->appViewModel()) : nullptr;
 
   if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(root)) {
-    out += "shell: tab bar (" + tabs->kind() + "), " + std::to_string(tabs->viewControllers().size()) + " tabs\n";
+    out += shown("shell: tab bar (" + tabs->kind() + "), " + std::to_string(tabs->viewControllers().size()) + " tabs");
     for (std::size_t i = 0; i < tabs->viewControllers().size(); ++i)
-      out += "  tab " + std::to_string(i) + (static_cast<int>(i) == tabs->selectedIndex() ? " *" : "") + " " +
-             itemLine(tabs->viewControllers()[i]) + "\n";
+      out += shown("  tab " + std::to_string(i) + (static_cast<int>(i) == tabs->selectedIndex() ? " *" : "") + " " +
+                   itemLine(tabs->viewControllers()[i]));
     if (model) {
       // A portal of a thousand modules would bury the rest of the report: a screenful is listed.
       const auto& more = model->moreViewControllers();
-      const std::size_t shown = std::min(more.size(), kMoreEntriesShown);
-      for (std::size_t i = 0; i < shown; ++i) out += "  more: " + itemLine(more[i]) + "\n";
-      if (more.size() > shown) out += "  more: … and " + std::to_string(more.size() - shown) + " more entries\n";
+      const std::size_t listed = std::min(more.size(), kMoreEntriesShown);
+      for (std::size_t i = 0; i < listed; ++i) out += shown("  more: " + itemLine(more[i]));
+      if (more.size() > listed) out += "  more: … and " + std::to_string(more.size() - listed) + " more entries\n";
     }
   } else if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) {
     auto menu = std::dynamic_pointer_cast<shell::LeftTableViewController>(container->leftMenuViewController());
     const auto rows = menu ? menu->viewControllers() : shell::LeftTableViewController::Controllers{};
-    out += "shell: side menu, " + std::to_string(rows.size()) + " rows" +
-           (container->isLeftMenuVisible() ? ", menu shown" : "") + "\n";
+    out += shown("shell: side menu, " + std::to_string(rows.size()) + " rows" +
+                 (container->isLeftMenuVisible() ? ", menu shown" : ""));
     auto info = model ? model->appInfoModel() : nullptr;
     const auto* modules = info && info->modulesAry() ? &*info->modulesAry() : nullptr;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const bool hasModule = modules && i < modules->size() && (*modules)[i];
-      out += "  row " + std::to_string(i) + (rows[i] == container->contentViewController() ? " *" : "") + " " +
-             (hasModule ? rowLine(*(*modules)[i]) : itemLine(rows[i])) + "\n";
+      out += shown("  row " + std::to_string(i) + (rows[i] == container->contentViewController() ? " *" : "") + " " +
+                   (hasModule ? rowLine(*(*modules)[i]) : itemLine(rows[i])));
     }
   } else {
-    out += "shell: " + (root ? root->kind() : std::string("none")) + " (placeholder)\n";
+    out += shown("shell: " + (root ? root->kind() : std::string("none")) + " (placeholder)");
   }
 
   out += memberLine();
   if (auto page = currentWebPage(window)) {
     auto web = page->existingWebView();
     // The page URL carries the member's session: shown masked, as in the logs.
-    out += "page: " + page->kind() + " url=" +
-           base::log::redactQuery(web && !web->currentURL().empty() ? web->currentURL()
-                                  : page->request()                ? page->request()->url
-                                                                   : std::string("-"));
-    out += " title=\"" + (web ? web->title() : std::string()) + "\"" + (web && web->isLoading() ? " loading" : "") + "\n";
+    out += shown("page: " + page->kind() + " url=" +
+                 base::log::redactQuery(web && !web->currentURL().empty() ? web->currentURL()
+                                        : page->request()                ? page->request()->url
+                                                                         : std::string("-")) +
+                 " title=\"" + (web ? web->title() : std::string()) + "\"" +
+                 (web && web->isLoading() ? " loading" : ""));
     auto item = page->navigationItem();
-    out += "  top bar: left=" + barItems(item->leftBarButtonItems()) + " right=" + barItems(item->rightBarButtonItems()) +
-           "\n";
-    out += "  bottom bar: " + bottomBarLine(*page) + "\n";
+    out += shown("  top bar: left=" + barItems(item->leftBarButtonItems()) +
+                 " right=" + barItems(item->rightBarButtonItems()));
+    out += shown("  bottom bar: " + bottomBarLine(*page));
     // The tap-to-reload cover says only "点击刷新": the report says why it is there.
     if (page->reloadView() && !page->reloadView()->isHidden() && page->loadError())
-      out += "  load failed: " + page->loadError()->message + " (" + std::to_string(page->loadError()->code) + ")\n";
+      out += shown("  load failed: " + page->loadError()->message + " (" + std::to_string(page->loadError()->code) + ")");
   } else if (auto web = currentWebView(window)) {
     // A native page with a web view of its own: its URL, secrets masked.
-    out += "page: " + currentNavigationController(window)->topViewController()->kind() + " url=" + web->describe() + "\n";
+    out += shown("page: " + currentNavigationController(window)->topViewController()->kind() + " url=" + web->describe());
   }
   if (auto sheet = services::ShareClient::shared().showingSheet()) {
     std::string platforms;
     for (const auto& p : sheet->platforms) platforms += (platforms.empty() ? "" : ", ") + p;
-    out += "share sheet: over " + sheet->controller + " text=\"" + sheet->text + "\" image=" +
-           (sheet->hasImage ? "yes" : "no") + " platforms=[" + platforms + "]\n";
+    out += shown("share sheet: over " + sheet->controller + " text=\"" + sheet->text + "\" image=" +
+                 (sheet->hasImage ? "yes" : "no") + " platforms=[" + platforms + "]");
   }
   if (const auto shares = services::ShareClient::shared().shares(); !shares.empty()) {
     const auto& last = shares.back();
-    out += "shared: " + std::to_string(shares.size()) + ", the last to " + last.platform + " text=\"" + last.text +
-           "\" image=" + (last.hasImage ? "yes" : "no") + "\n";
+    out += shown("shared: " + std::to_string(shares.size()) + ", the last to " + last.platform + " text=\"" +
+                 last.text + "\" image=" + (last.hasImage ? "yes" : "no"));
   }
   const std::string alerts = ui::dumpAlerts(1);
   if (!alerts.empty()) out += "alerts:\n" + alerts;

@@ -1,5 +1,8 @@
 #include "foundation/AppDelegate.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "foundation/AppHTTPManagerRequests.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
@@ -116,6 +119,10 @@ void AppDelegate::didReceiveRemoteNotification(ui::Application&, const nlohmann:
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const std::string& token) {
+  std::string hex = string_category::parseWithToken(token);
+  pushToken_.set(hex);
+  std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  pushTokenUpper_.set(hex);
   PushHandling::current().registerDevice(token);
   AppHTTPManagerBase::requestRegisteredWithToken(token, [](const nlohmann::json&, const std::optional<net::Error>&) {});
 }

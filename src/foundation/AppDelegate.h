@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/ShellViewModel.h"
+#include "platform/base/Log.h"
 #include "platform/services/WeChatClient.h"
 #include "platform/ui/Application.h"
 
@@ -71,6 +72,8 @@ class AppDelegate : public ui::ApplicationDelegate,
   std::shared_ptr<ShellViewModel> appViewModel_;
   // The store, or the open started by setupDatabase() that will give it.
   std::shared_future<std::shared_ptr<store::KeyValueStore>> database_;
+  // The push device token, in the hexadecimal forms it is written in: live secrets of the log.
+  base::log::LiveSecret pushToken_, pushTokenUpper_;
 };
 
 // The portal description through the shared application's delegate; null until it arrived.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "platform/base/Bundle.h"
+#include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 
 namespace foundation {
@@ -95,7 +97,16 @@ std::optional<std::string> BuildSettings::problem() {
 std::string BuildSettings::shareAppKey() { return value("shareAppKey"); }
 std::string BuildSettings::analyticsAppKey() { return value("analyticsAppKey"); }
 std::string BuildSettings::wechatAppId() { return value("wechatAppId"); }
-std::string BuildSettings::keycodeKey() { return value("keycodeKey"); }
+std::string BuildSettings::keycodeKey() {
+  std::string key = value("keycodeKey");
+  // A live secret of the log for as long as the process uses it (the build setting may be
+  // swapped by tests: the key in force is the one held).
+  static base::log::LiveSecret held;
+  static std::mutex heldMutex;
+  std::lock_guard<std::mutex> lock(heldMutex);
+  held.set(key);
+  return key;
+}
 std::string BuildSettings::payCallbackRoot() { return value("payCallbackRoot"); }
 std::string BuildSettings::webPayGatewayHost() { return value("webPayGatewayHost"); }
 std::string BuildSettings::wechatPayHost() { return value("wechatPayHost"); }

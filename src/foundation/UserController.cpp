@@ -29,6 +29,12 @@ UserController& UserController::sharedUserController() {
 
 bool UserController::isLogin() { return static_cast<bool>(sharedUserController().userModel()); }
 
+void UserController::setUserModel(std::shared_ptr<UserModel> model) {
+  userModel_ = std::move(model);
+  accountName_.clear();
+  sessionSecret_.set(userModel_ ? userModel_->sessionId().description() : std::string());
+}
+
 net::HttpRequest UserController::loadRequest(const net::HttpRequest& request) {
   // Membership is by prefix, never by a text search: another site that merely mentions the
   // backend root in its query must not receive the member's session id.

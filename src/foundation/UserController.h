@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/models/UserModel.h"
+#include "platform/base/Log.h"
 #include "platform/net/HttpRequest.h"
 
 namespace foundation {
@@ -26,11 +27,9 @@ class UserController {
 
   // Empty while nobody is logged in. Set by the log-in requests, cleared by the log-out.
   const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
-  // A new member (or none) forgets the name the last one logged in with.
-  void setUserModel(std::shared_ptr<UserModel> model) {
-    userModel_ = std::move(model);
-    accountName_.clear();
-  }
+  // A new member (or none) forgets the name the last one logged in with. The member's
+  // session id is a live secret of the log while the member is logged in.
+  void setUserModel(std::shared_ptr<UserModel> model);
   // The account name (or the platform nickname) the member logged in with; empty while
   // nobody is logged in or when it is not known. Not a secret.
   const std::string& accountName() const { return accountName_; }
@@ -41,6 +40,7 @@ class UserController {
 
   std::shared_ptr<UserModel> userModel_;
   std::string accountName_;
+  base::log::LiveSecret sessionSecret_;
 };
 
 }  // namespace foundation

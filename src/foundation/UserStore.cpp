@@ -1,5 +1,7 @@
 #include "foundation/UserStore.h"
 
+#include <mutex>
+
 #include "platform/base/Log.h"
 #include "platform/store/KeyValueConnection.h"
 #include "platform/store/ReadTransaction.h"
@@ -19,6 +21,15 @@ void putPassword(store::ReadWriteTransaction& t, const std::optional<std::string
   }
 }
 
+// The remembered password is a live secret of the log from the moment it is remembered or
+// read back; a newer one replaces it.
+void keep(const std::string& password) {
+  static base::log::LiveSecret kept;
+  static std::mutex keptMutex;
+  std::lock_guard<std::mutex> lock(keptMutex);
+  kept.set(password);
+}
+
 }  // namespace
 
 bool UserStore::rememberLogin(store::KeyValueConnection& db, const std::string& name, const std::string& password) {
@@ -28,6 +39,7 @@ bool UserStore::rememberLogin(store::KeyValueConnection& db, const std::string& 
 
 bool UserStore::rememberLogin(store::KeyValueConnection& db, store::SecretStore& secrets, const std::string& name,
                               const std::string& password) {
+  keep(password);
   auto sealed = secrets.seal(password);
   if (!sealed) base::log::error("the password cannot be sealed; it is not remembered");
   bool stored = db.readWriteWithBlock([&](store::ReadWriteTransaction& t) {
@@ -52,6 +64,7 @@ bool UserStore::rememberPassword(store::KeyValueConnection& db, const std::strin
 
 bool UserStore::rememberPassword(store::KeyValueConnection& db, store::SecretStore& secrets,
                                  const std::string& password) {
+  keep(password);
   auto sealed = secrets.seal(password);
   if (!sealed) base::log::error("the password cannot be sealed; it is not remembered");
   bool stored = db.readWriteWithBlock([&](store::ReadWriteTransaction& t) { putPassword(t, sealed); });
@@ -78,6 +91,7 @@ UserStore::Login UserStore::remembered(store::KeyValueConnection& db, store::Sec
   if (!stored) return login;
   if (store::SecretStore::isSealed(*stored)) {
     login.passWorld = secrets.open(*stored);
+    if (login.passWorld) keep(*login.passWorld);
     if (!login.passWorld) base::log::warn("the remembered password cannot be opened; it is left out");
     return login;
   }
@@ -85,6 +99,7 @@ UserStore::Login UserStore::remembered(store::KeyValueConnection& db, store::Sec
   // so that the file stops holding it. Left as it is when sealing is impossible, since it
   // is the member's only remembered copy.
   login.passWorld = stored;
+  keep(*stored);
   if (auto sealed = secrets.seal(*stored)) {
     db.readWriteWithBlock([&](store::ReadWriteTransaction& t) {
       if (t.objectForKey(kPassWorldKey, kCollection) == stored) t.setObject(*sealed, kPassWorldKey, kCollection);

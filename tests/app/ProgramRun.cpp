@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "app/CommandGroups.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/PropertyList.h"
 
 namespace apptest {
 
@@ -147,6 +149,18 @@ void expectInOrder(const ProgramRun& run, const std::vector<std::string>& texts)
     ASSERT_NE(found, std::string::npos) << "missing, in order: " << text << "\n" << run.out << "\n" << run.err;
     at = found + text.size();
   }
+}
+
+std::string configFor(const std::filesystem::path& dir, const std::string& root, const std::string& appid) {
+  base::Bundle::main().setResourcePath(PORTAL_RESOURCES_DIR);
+  auto config = base::Bundle::main().propertyList("AppConfig");
+  EXPECT_TRUE(config.has_value());
+  if (!config) return {};
+  (*config)["appid"] = appid;
+  (*config)["host"] = root;
+  const auto file = dir / "AppConfig.plist";
+  std::ofstream(file) << base::plist::write(*config);
+  return "--config " + quoted(file.string());
 }
 
 void expectNoRefusal(const ProgramRun& run) { EXPECT_EQ(commandErrors(run.err), "") << run.err; }

@@ -37,6 +37,10 @@ std::vector<std::string> treeReports(const std::string& out);
 // The last tree printed, from its shell line on; empty when no tree was printed.
 std::string lastTree(const std::string& out);
 
+// Writes DIR/AppConfig.plist: the resource AppConfig with the backend root `root` and the
+// application id `appid`; answers the program's "--config FILE" argument for it.
+std::string configFor(const std::filesystem::path& dir, const std::string& root, const std::string& appid);
+
 // The names of all the program's commands.
 const std::vector<std::string>& commandNames();
 // The lines of an error stream in which a command reported that it could not be done (those

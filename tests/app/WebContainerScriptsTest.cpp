@@ -12,8 +12,6 @@
 
 #include "app/ProgramRun.h"
 #include "demo/src/DemoBackend.h"
-#include "platform/base/Bundle.h"
-#include "platform/base/PropertyList.h"
 #include "support/TestHttpServer.h"
 
 namespace {
@@ -41,15 +39,7 @@ class WebContainerScriptsTest : public apptest::ProgramTest {
     options.hashIterations = 1000;
     backend_ = std::make_unique<demo::DemoBackend>(options);
     backend_->start();
-
-    base::Bundle::main().setResourcePath(PORTAL_RESOURCES_DIR);
-    auto config = base::Bundle::main().propertyList("AppConfig");
-    EXPECT_TRUE(config.has_value());
-    (*config)["appid"] = "1015";
-    (*config)["host"] = backend_->rootURL();
-    const auto file = dir_.path() / "AppConfig.plist";
-    std::ofstream(file) << base::plist::write(*config);
-    return "--config " + quoted(file.string());
+    return apptest::configFor(dir_.path(), backend_->rootURL(), "1015");
   }
 
   std::unique_ptr<demo::DemoBackend> backend_;

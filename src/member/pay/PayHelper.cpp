@@ -148,6 +148,9 @@ void PayHelper::ALiPayWithDic(const nlohmann::json& dic) {
     ui::AlertView::create("提示", "缺少partner或者seller或者私钥。", std::string("确定"))->show();
     return;
   }
+  // The merchant's private key in use: a live secret of the log until another replaces it.
+  static base::log::LiveSecret heldPrivateKey;
+  heldPrivateKey.set(privateKey);
 
   Order order;
   order.setPartner(partner);

@@ -94,7 +94,10 @@ bool payRequsestHandler::init(const std::string& appid, const std::string& mch_i
   return true;
 }
 
-void payRequsestHandler::setKey(const std::string& key) { spkey_ = key; }
+void payRequsestHandler::setKey(const std::string& key) {
+  spkey_ = key;
+  spkeySecret_.set(key);
+}
 
 std::string payRequsestHandler::getDebugifo() {
   std::string copy = debugInfo_;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Log.h"
+
 namespace member {
 
 class payRequsestHandler {
@@ -52,6 +54,8 @@ class payRequsestHandler {
   std::string appid_;
   std::string mchid_;
   std::string spkey_;
+  // The partner key is a live secret of the log while the handler holds it.
+  base::log::LiveSecret spkeySecret_;
   std::int64_t last_errcode_ = 0;
 };
 

@@ -69,9 +69,10 @@ void QuestionViewController::questionHandler() {
   const std::string name = json::Value(entry(infoDict_, "username")).description();
   const std::string questionId = json::Value(entry(infoDict_, "question_id")).description();
   std::weak_ptr<QuestionViewController> weak = sharedAs<QuestionViewController>();
+  const std::string answer = anwserTextField_->text();
   foundation::AppHTTPManagerUser::requestUserQuestionWithUserName(
-      name, questionId, anwserTextField_->text(),
-      [weak](const std::shared_ptr<foundation::ResponseModel>& response, const std::optional<net::Error>& error) {
+      name, questionId, answer,
+      [weak, answer](const std::shared_ptr<foundation::ResponseModel>& response, const std::optional<net::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
         shell::hud::HUDDismiss(*self);
@@ -83,7 +84,8 @@ void QuestionViewController::questionHandler() {
           form::toastMessage(*self, response);
           return;
         }
-        base::log::info("{}", form::forLog(response->msg().raw()));
+        // The backend may echo the answer back: it is the member's secret.
+        base::log::info("{}", form::forLog(response->msg().raw(), {answer}));
         self->performSegueWithIdentifier(kSegueReset);
       });
 }

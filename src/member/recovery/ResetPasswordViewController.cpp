@@ -81,7 +81,7 @@ void ResetPasswordViewController::resetHandler() {
           form::toastMessage(*self, response);
           return;
         }
-        base::log::info("{}", form::forLog(response->msg().raw()));
+        base::log::info("{}", form::forLog(response->msg().raw(), {password}));
         self->finishReset(name, password);
       });
 }

@@ -152,22 +152,21 @@ bool writeFileDurably(const fs::path& path, const std::string& bytes, fs::perms 
   return writeThroughTemporary(path, bytes, mode, true);
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-  // One buffer of the file's size and plain reads: caches read many small files on the way
-  // to a screen, and a stream copy costs several times the read itself.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
+std::optional<fs::path> keepDamaged(const fs::path& file) {
+  constexpr int kDamagedCopies = 100;
+  std::error_code ec;
+  for (int n = 1; n <= kDamagedCopies; ++n) {
+    auto aside = file;
+    aside += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+    if (fs::exists(fs::symlink_status(aside, ec)) && n < kDamagedCopies) continue;
+    fs::rename(file, aside, ec);
+    if (ec) return std::nullopt;
+    return aside;
   }
-  bool tooLarge = false;
-  auto bytes = readOpenFile(fd, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0,
-                            std::numeric_limits<std::size_t>::max() - 1, tooLarge);
-  ::close(fd);
-  return bytes;
+  return std::nullopt;
 }
+
+std::optional<std::string> readFile(const fs::path& path) { return readFile(path, std::size_t{64} << 20, nullptr); }
 
 std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<std::string> {

@@ -32,6 +32,12 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& b
 bool writeFileDurably(const std::filesystem::path& path, const std::string& bytes,
                       std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_write);
+// Moves a file that could not be used out of the way, under the first free name of
+// "<file>.damaged", "<file>.damaged-2", …, so that what it held stays for a person to
+// recover and a new file can take its place. The name it got; nothing when it could not move.
+std::optional<std::filesystem::path> keepDamaged(const std::filesystem::path& file);
+// readFile below with a bound far above any file the application keeps (64 MB). Files whose
+// size is known read with their own bound.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 // The bytes of the regular file at `path` when it holds at most `maxBytes`; otherwise nothing,
 // and in `error` why (it is missing or unreadable, not a regular file — a device, a pipe, a

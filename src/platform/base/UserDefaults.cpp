@@ -26,22 +26,6 @@ namespace {
 
 // Far beyond what the defaults hold (a few short texts); a bigger file is not read whole.
 constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
-constexpr int kDamagedCopies = 100;
-
-// Moves a file that could not be read out of the way, under the first free name of
-// "<file>.damaged", "<file>.damaged-2", …, so the next save does not destroy what it held.
-std::optional<std::filesystem::path> keepDamaged(const std::filesystem::path& file) {
-  std::error_code ec;
-  for (int n = 1; n <= kDamagedCopies; ++n) {
-    auto aside = file;
-    aside += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
-    if (std::filesystem::exists(aside, ec) && n < kDamagedCopies) continue;
-    std::filesystem::rename(file, aside, ec);
-    if (ec) return std::nullopt;
-    return aside;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/ReadWriteTransaction.h"
 #include "platform/store/SqliteStatement.h"
+#include "platform/store/StatementBudget.h"
 #include "platform/store/StoreError.h"
 
 namespace store {
@@ -100,6 +101,7 @@ SqliteStatement& KeyValueConnection::statement(Query query) {
 }
 
 void KeyValueConnection::exec(const char* sql) {
+  StatementBudget budget(db_);
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     std::string text = message ? message : sqlite3_errmsg(db_);

@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/Directories.h"
 #include "platform/base/Log.h"
 #include "platform/store/KeyValueConnection.h"
+#include "platform/store/StatementBudget.h"
 #include "platform/store/StoreError.h"
 
 namespace store {
@@ -43,12 +46,72 @@ sqlite3* openHandle(const fs::path& path, std::string& error) {
 }
 
 void exec(sqlite3* db, const char* sql) {
+  StatementBudget budget(db);
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     std::string text = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
     throw StoreError(text);
   }
+}
+
+// The one table the store makes, as SQLite keeps its definition.
+constexpr const char* kCreateEntries =
+    "CREATE TABLE entries ("
+    "collection TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+    "PRIMARY KEY (collection, key)) WITHOUT ROWID";
+
+enum class Schema { empty, ours, foreign, unreadable };
+
+// Whether the file holds the store's own schema: the entries table as the store made it and
+// nothing else (no other table, no view, index or trigger that a statement could set off).
+// `why` tells what else it holds.
+Schema schemaOf(sqlite3* db, std::string& why) {
+  StatementBudget budget(db);
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &stmt, nullptr) != SQLITE_OK) {
+    why = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    return Schema::unreadable;
+  }
+  int rows = 0;
+  bool ours = false, foreign = false;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    ++rows;
+    auto column = [&](int i) {
+      const auto* text = sqlite3_column_text(stmt, i);
+      return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    };
+    const std::string type = column(0), name = column(1), sql = column(2);
+    if (type == "table" && name == "entries" && sql == kCreateEntries) {
+      ours = true;
+    } else if (!foreign) {
+      foreign = true;
+      why = type == "table" && name == "entries" ? "its entries table is not the one the store makes"
+                                                 : "it holds " + type + " \"" + name + "\", which the store never makes";
+    }
+  }
+  if (rc != SQLITE_DONE) why = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return Schema::unreadable;
+  if (rows == 0) return Schema::empty;
+  if (!ours && !foreign) why = "its entries table is not the store's";
+  return ours && !foreign ? Schema::ours : Schema::foreign;
+}
+
+// Moves the store's file (and its write-ahead log) aside; the shared-memory index goes.
+std::optional<fs::path> keepAside(const fs::path& path) {
+  auto aside = base::keepDamaged(path);
+  if (!aside) return std::nullopt;
+  std::error_code ec;
+  fs::path wal = path, walAside = *aside, shm = path;
+  wal += "-wal";
+  walAside += "-wal";
+  shm += "-shm";
+  if (fs::exists(fs::symlink_status(wal, ec))) fs::rename(wal, walAside, ec);
+  fs::remove(shm, ec);
+  return aside;
 }
 
 // Creates the file owner-only before SQLite sees it, so it never exists with wider rights.
@@ -83,20 +146,40 @@ std::shared_ptr<KeyValueStore> KeyValueStore::open(const fs::path& path, std::st
   if (!createOwnerOnly(path, why)) return fail(why);
   if (!fs::is_regular_file(path, ec)) return fail("not a regular file");
 
-  sqlite3* db = openHandle(path, why);
-  if (!db) return fail(why);
-  try {
-    // Reading the schema is the first touch of the file: a file that is not a database
-    // fails here, before anything is written to it.
-    exec(db, "SELECT count(*) FROM sqlite_schema");
-    exec(db, "PRAGMA journal_mode=WAL");
-    exec(db,
-         "CREATE TABLE IF NOT EXISTS entries ("
-         "collection TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
-         "PRIMARY KEY (collection, key)) WITHOUT ROWID");
-  } catch (const StoreError& e) {
-    sqlite3_close_v2(db);
-    return fail(e.what());
+  sqlite3* db = nullptr;
+  for (int attempt = 0;; ++attempt) {
+    db = openHandle(path, why);
+    if (!db) return fail(why);
+    // Reading the schema is the first touch of the file: a file that is not a database, or
+    // not the store's, is found here, before anything is written to it or run from it.
+    const Schema schema = schemaOf(db, why);
+    const int code = sqlite3_errcode(db) & 0xFF;
+    const bool damaged = schema == Schema::foreign ||
+                         (schema == Schema::unreadable && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT));
+    if (schema == Schema::unreadable && !damaged) {
+      sqlite3_close_v2(db);
+      return fail(why);
+    }
+    if (damaged) {
+      sqlite3_close_v2(db);
+      if (attempt > 0) return fail(why);
+      auto aside = keepAside(path);
+      if (!aside) return fail(why + "; it could not be kept aside");
+      base::log::error("key/value store {} is not the store's own ({}); kept as {}, starting a new one",
+                       path.string(), why, aside->string());
+      if (!createOwnerOnly(path, why)) return fail(why);
+      continue;
+    }
+    try {
+      exec(db, "PRAGMA journal_mode=WAL");
+      // Another process may have made it since the schema was read.
+      if (schema == Schema::empty)
+        exec(db, (std::string("CREATE TABLE IF NOT EXISTS") + (kCreateEntries + sizeof "CREATE TABLE" - 1)).c_str());
+    } catch (const StoreError& e) {
+      sqlite3_close_v2(db);
+      return fail(e.what());
+    }
+    break;
   }
   return std::shared_ptr<KeyValueStore>(new KeyValueStore(path, db));
 }

@@ -16,8 +16,10 @@ class KeyValueConnection;
 class KeyValueStore : public std::enable_shared_from_this<KeyValueStore> {
  public:
   // Opens the database at `path`, creating it (and its folder) when missing; a new file is
-  // readable by its owner only. Answers nullptr when the file cannot be opened or is not a
-  // store (e.g. damaged); `error` then says why. The file is never deleted or replaced.
+  // readable by its owner only. A file that is no database, or a database that holds more or
+  // other than the store's own table (a view, a trigger, another table or column), is kept
+  // aside as "<file>.damaged" (with its write-ahead log), logged, and a new store is made in
+  // its place. Answers nullptr when the file cannot be opened at all; `error` then says why.
   static std::shared_ptr<KeyValueStore> open(const std::filesystem::path& path,
                                              std::string* error = nullptr);
   ~KeyValueStore();

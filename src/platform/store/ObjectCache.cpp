@@ -142,7 +142,9 @@ std::optional<std::string> ObjectCache::objectForKey(const std::string& key) {
   std::shared_lock<std::shared_mutex> disk(s.diskMutex);
   // Someone may have stored or promoted the key while this thread waited.
   if (auto hit = s.memoryGet(key)) return hit;
-  auto bytes = base::readFile(dir / State::fileName(key));
+  // An entry is what an answer brought, so no bigger than an answer may be; a file that is
+  // not a regular one of that size (a link to a device, a pipe) is a miss.
+  auto bytes = base::readFile(dir / State::fileName(key), kMaxEntrySize, nullptr);
   if (bytes) s.memoryPut(key, *bytes);
   return bytes;
 }

@@ -17,6 +17,8 @@ class ObjectCache {
   static ObjectCache& shared();
 
   static constexpr std::size_t kDefaultMemoryCostLimit = 20 * 1024 * 1024;
+  // The largest entry read back from disk: the most an answer may bring (8 MB).
+  static constexpr std::size_t kMaxEntrySize = std::size_t{8} << 20;
 
   // A cache named `name` under Directories::caches() (looked up at each use).
   explicit ObjectCache(const std::string& name,

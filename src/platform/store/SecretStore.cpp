@@ -27,8 +27,15 @@ std::mutex& creationMutex() {
 }
 
 std::optional<std::string> readKey(const fs::path& file) {
-  auto bytes = base::readFile(file);
-  if (!bytes) return std::nullopt;
+  // Read as any file of the home: a regular file only, never waiting on a pipe, and no more
+  // than a key holds. One that fails is as good as missing: nothing is sealed or opened.
+  std::string why;
+  auto bytes = base::readFile(file, kKeySize, &why);
+  if (!bytes) {
+    base::log::error("secret key file {} is damaged ({}); secrets cannot be sealed or opened", file.string(),
+                     why);
+    return std::nullopt;
+  }
   if (bytes->size() != kKeySize) {
     // A damaged key is reported and left alone: replacing it would make every secret
     // sealed under the old key unreadable for good.

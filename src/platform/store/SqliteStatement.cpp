@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/store/StatementBudget.h"
 #include "platform/store/StoreError.h"
 
 namespace store {
@@ -27,7 +28,11 @@ void SqliteStatement::bindText(int index, std::string_view value) {
 }
 
 bool SqliteStatement::step() {
-  int rc = sqlite3_step(stmt_);
+  int rc;
+  {
+    StatementBudget budget(db_);
+    rc = sqlite3_step(stmt_);
+  }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   std::string message = sqlite3_errmsg(db_);

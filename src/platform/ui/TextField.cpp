@@ -17,6 +17,13 @@ std::string TextField::describe() const {
   return s;
 }
 
+void TextField::textChanged() {
+  if (secure_)
+    secret_.set(text_);
+  else
+    secret_.clear();
+}
+
 bool TextField::becomeFirstResponder() {
   if (editing_) return true;
   if (!canBecomeFirstResponder()) return false;
@@ -24,7 +31,7 @@ bool TextField::becomeFirstResponder() {
   if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!View::becomeFirstResponder()) return false;
   editing_ = true;
-  if (clearsOnBegin_) text_.clear();
+  if (clearsOnBegin_) setText({});
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidBegin);
   return true;
@@ -51,6 +58,7 @@ bool TextField::replaceCharacters(TextRange range, const std::string& replacemen
   std::size_t from = text::byteOffsetOfUtf16(text_, range.location);
   std::size_t to = text::byteOffsetOfUtf16(text_, range.location + range.length);
   text_.replace(from, to - from, replacement);
+  textChanged();
   sendActionsForControlEvents(ControlEventEditingChanged);
   return true;
 }

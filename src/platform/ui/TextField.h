@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/Log.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 
@@ -41,7 +42,10 @@ class TextField : public Control {
 
   const std::string& text() const { return text_; }
   // Sets the text by code: no delegate is asked and no event is sent.
-  void setText(std::string t) { text_ = std::move(t); }
+  void setText(std::string t) {
+    text_ = std::move(t);
+    textChanged();
+  }
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
   const Font& font() const { return font_; }
@@ -55,7 +59,10 @@ class TextField : public Control {
   ReturnKeyType returnKeyType() const { return returnKey_; }
   void setReturnKeyType(ReturnKeyType r) { returnKey_ = r; }
   bool isSecureTextEntry() const { return secure_; }
-  void setSecureTextEntry(bool s) { secure_ = s; }
+  void setSecureTextEntry(bool s) {
+    secure_ = s;
+    textChanged();
+  }
   const std::shared_ptr<View>& leftView() const { return leftView_; }
   void setLeftView(std::shared_ptr<View> v) { leftView_ = std::move(v); }
   const std::shared_ptr<View>& rightView() const { return rightView_; }
@@ -82,6 +89,9 @@ class TextField : public Control {
   bool pressReturn();
 
  private:
+  // The text of a secure field is a live secret of the log while the field holds it.
+  void textChanged();
+
   std::string text_;
   std::string placeholder_;
   Font font_ = Font::system(17);
@@ -94,6 +104,7 @@ class TextField : public Control {
   bool editing_ = false;
   std::shared_ptr<View> leftView_, rightView_;
   std::weak_ptr<TextFieldDelegate> delegate_;
+  base::log::LiveSecret secret_;
 };
 
 }  // namespace ui

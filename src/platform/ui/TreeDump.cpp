@@ -1,5 +1,6 @@
 #include "platform/ui/TreeDump.h"
 
+#include "platform/base/Log.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -14,6 +15,10 @@
 namespace ui {
 
 namespace {
+
+// One line of the dump: what it carries from outside (titles, texts, page values) shows
+// with secrets masked and cannot break the line, so a reader can trust one line per element.
+std::string shown(const std::string& line) { return base::log::shownLine(line) + "\n"; }
 
 std::string pad(int indent) { return std::string(static_cast<std::size_t>(indent) * 2, ' '); }
 
@@ -70,7 +75,7 @@ void appendView(std::string& out, const View& view, int indent, const ViewContro
   // Where a scrolled view shows its content (a tap scrolls to what it touches).
   if (auto* scroll = dynamic_cast<const ScrollView*>(&view); scroll && scroll->contentOffset() != Point{})
     line += " offset=(" + formatNumber(scroll->contentOffset().x) + "," + formatNumber(scroll->contentOffset().y) + ")";
-  out += line + "\n";
+  out += shown(line);
   if (view.isHidden()) return;
   for (auto& child : view.subviews()) {
     if (!view.dumpsSubview(*child) || silent(*child)) continue;
@@ -82,24 +87,24 @@ void appendView(std::string& out, const View& view, int indent, const ViewContro
 
 void appendController(std::string& out, const ViewController& constVc, int indent) {
   auto& vc = const_cast<ViewController&>(constVc);
-  out += pad(indent) + heading(vc) + "\n";
+  out += shown(pad(indent) + heading(vc));
   if (auto* nav = dynamic_cast<NavigationController*>(&vc)) {
     auto& bar = *nav->navigationBar();
-    out += pad(indent + 1) + "navigationBar" + (bar.isHidden() ? " hidden " : " ") + bar.describe() + "\n";
+    out += shown(pad(indent + 1) + "navigationBar" + (bar.isHidden() ? " hidden " : " ") + bar.describe());
     const auto& stack = nav->viewControllers();
     for (std::size_t i = 0; i < stack.size(); ++i) {
       bool top = i + 1 == stack.size();
       if (!top) {
-        out += pad(indent + 1) + "[" + std::to_string(i) + "] " + heading(*stack[i]) + "\n";
+        out += shown(pad(indent + 1) + "[" + std::to_string(i) + "] " + heading(*stack[i]));
         continue;
       }
       out += pad(indent + 1) + "[" + std::to_string(i) + "] top\n";
-      out += pad(indent + 2) + navigationItemLine(*stack[i], i == 0) + "\n";
+      out += shown(pad(indent + 2) + navigationItemLine(*stack[i], i == 0));
       appendController(out, *stack[i], indent + 2);
     }
   } else if (auto* tabs = dynamic_cast<TabBarController*>(&vc)) {
     auto& bar = *tabs->tabBar();
-    out += pad(indent + 1) + "tabBar" + (tabs->isTabBarShown() ? " " : " hidden ") + bar.describe() + "\n";
+    out += shown(pad(indent + 1) + "tabBar" + (tabs->isTabBarShown() ? " " : " hidden ") + bar.describe());
     const auto& list = tabs->viewControllers();
     for (std::size_t i = 0; i < list.size(); ++i) {
       bool selected = static_cast<int>(i) == tabs->selectedIndex();
@@ -114,7 +119,7 @@ void appendController(std::string& out, const ViewController& constVc, int inden
                          title + "\"";
       if (item->image()) line += " image=" + describeImage(item->image());
       if (item->badgeValue()) line += " badge=\"" + *item->badgeValue() + "\"";
-      out += line + "\n";
+      out += shown(line);
       if (selected) appendController(out, *list[i], indent + 2);
     }
   } else {
@@ -162,15 +167,15 @@ std::string dumpController(const ViewController& controller, int indent) {
 
 std::string dumpAlerts(int indent) {
   std::string out;
-  for (auto& alert : AlertRegistry::shared().alerts()) out += pad(indent) + alert->describe() + "\n";
+  for (auto& alert : AlertRegistry::shared().alerts()) out += shown(pad(indent) + alert->describe());
   return out;
 }
 
 std::string dumpTree(const Window& window) {
-  std::string out = "Window " + window.frame().toString();
+  std::string head = "Window " + window.frame().toString();
   auto d = window.describe();
-  if (!d.empty()) out += " " + d;
-  out += "\n";
+  if (!d.empty()) head += " " + d;
+  std::string out = shown(head);
   if (auto root = window.rootViewController()) appendController(out, *root, 1);
   // Views put straight into the window (overlays) that belong to no controller.
   for (auto& child : window.subviews()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Log.h"
 #include "platform/ui/AlertRegistry.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -622,7 +623,8 @@ std::vector<const ViewQuery::Element*> ViewQuery::candidates(const std::string& 
 
 std::string ViewQuery::describe() const {
   std::string out;
-  for (const auto& line : lines_) out += line + "\n";
+  // Lines carry page texts and link targets: masked and kept one line each.
+  for (const auto& line : lines_) out += base::log::shownLine(line) + "\n";
   return out;
 }
 

@@ -126,8 +126,9 @@ bool SchemeProtocolModel::refuseForeignPage(const char* scheme) const {
   auto page = webController();
   if (page && isBackendPage(*page)) return false;
   std::string shown = page && page->existingWebView() ? page->existingWebView()->currentURL() : std::string();
+  // That page's URL may carry its own session and tokens: shown masked.
   base::log::warn("refused a \"{}\" request of a page outside the portal ({})", scheme,
-                  shown.empty() ? std::string("no document") : shown);
+                  shown.empty() ? std::string("no document") : base::log::redactQuery(shown));
   return true;
 }
 

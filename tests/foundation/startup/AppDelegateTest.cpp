@@ -199,13 +199,17 @@ TEST_F(AppDelegateTest, DeviceTokenFailureIsIgnored) {
   EXPECT_EQ(services::PushClient::shared().registeredTokens().size(), 1u);
 }
 
-TEST_F(AppDelegateTest, DamagedStoreFileLeavesTheDatabaseEmptyAndTheFileAlone) {
+// A store file that is no store is kept aside for a person to look at, and a new store
+// takes its place, so that logins are remembered again.
+TEST_F(AppDelegateTest, DamagedStoreFileIsKeptAsideAndANewStoreOpened) {
   const auto path = *base::Directories::documents() / "userdata.sqlite";
   std::filesystem::create_directories(path.parent_path());
   ASSERT_TRUE(base::writeFileAtomically(path, std::string(4096, 'x')));
   launch();
-  EXPECT_EQ(delegate_->database(), nullptr);
-  EXPECT_EQ(base::readFile(path), std::string(4096, 'x'));
+  EXPECT_NE(delegate_->database(), nullptr);
+  auto aside = path;
+  aside += ".damaged";
+  EXPECT_EQ(base::readFile(aside), std::string(4096, 'x'));
   EXPECT_EQ(delegate_->window()->rootViewController(), shell_->placeholder);
 }
 

@@ -142,8 +142,10 @@ TEST_F(UnifiedOrderTest, AHugeAnswerIsLoggedCutEscapedAndOnOneLine) {
   const std::string shown = "<return_msg>a\\x00\\xFF\\n12:00:00.000 error forged\\r\\n\\x1B[31mxxx";
   const auto at = all.find(shown);
   ASSERT_NE(at, std::string::npos) << all.substr(0, 2000);
-  EXPECT_EQ(all.rfind("服务器返回：\n", at), at - std::string("服务器返回：\n<xml><return_code>SUCCESS</return_code>").size())
-      << "the answer starts its own line";
+  // The debug text is one log line: its own line breaks are escaped too.
+  EXPECT_EQ(all.rfind("服务器返回：\\n", at),
+            at - std::string("服务器返回：\\n<xml><return_code>SUCCESS</return_code>").size())
+      << "the answer follows its heading";
   for (char c : {'\0', '\xFF', '\x1B', '\r'}) EXPECT_EQ(all.find(c), std::string::npos) << static_cast<int>(c);
   EXPECT_EQ(all.find("\n12:00"), std::string::npos) << "no forged line";
 }

@@ -89,6 +89,10 @@ TEST(LogTest, RedactQueryMasksSecretParameters) {
       {"http://h/p?mytoken=1&token_x=2&token", "http://h/p?mytoken=1&token_x=2&token"},
       {"http://h/session_id=s1?x=1", "http://h/session_id=s1?x=1"},
       {"http://h/p?token=", "http://h/p?token=***"},
+      {"http://h/p;jsessionid=s1?x=1#access_token=t&state=2", "http://h/p;jsessionid=***?x=1#access_token=***&state=2"},
+      {"http://h/p?session.id=s1&session_id[]=s2&Session-Id=s3&user_password=p&my_key=k&sign=x&monkey=1",
+       "http://h/p?session.id=***&session_id[]=***&Session-Id=***&user_password=***&my_key=***&sign=***&monkey=1"},
+      {"JSCall://pay({\"sign\":\"x\"})", "JSCall://***"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(base::log::redactQuery(c.url), c.expected) << c.url;
@@ -145,7 +149,7 @@ TEST(LogTest, OutsideTextMasksSecretNamedKeysInTextThatDoesNotParse) {
       {"session%5Fid=s-1&b=2", "session%5Fid=***&b=2"},
       {"<p>session_id=s-1&amp;x=1</p>", "<p>session_id=***&amp;x=1</p>"},
       {"passWorld='p-1' next", "passWorld='***' next"},
-      {"the password is wrong; session_idx=1, my_token=2", "the password is wrong; session_idx=1, my_token=2"},
+      {"the password is wrong; session_idx=1, mytoken=2", "the password is wrong; session_idx=1, mytoken=2"},
       {"pwd=", "pwd="},
   };
   for (const auto& c : cases) EXPECT_EQ(base::log::outsideText(c.text), c.expected) << c.text;
@@ -183,6 +187,97 @@ TEST(LogTest, OutsideTextIsCutAndEscapedOnOneLine) {
   for (std::size_t k = 0; k < limit; ++k) expected += "\\n";
   expected += "... (" + std::to_string(huge.size()) + " bytes in all)";
   EXPECT_EQ(base::log::outsideText(huge, {"secret12"}), expected);
+}
+
+// Every notation a secret reaches the log in: the live secret (registered as the client holds
+// it) and the value of a secret-named key, each masked; ordinary text stays as it was.
+TEST(LogTest, LiveSecretsAndSecretNamedKeysAreMaskedInEveryNotation) {
+  const std::string secret = "s3cr3t-Val";
+  base::log::LiveSecret live(secret);
+  struct Case { std::string text; std::string expected; };
+  const Case cases[] = {
+      // The live secret, by value.
+      {"raw s3cr3t-Val here", "raw *** here"},
+      {R"({"echo":"s3cr3t\u002dVal"})", R"({"echo":"***"})"},
+      {"q=s3cr3t%2DVal&x=1", "q=***&x=1"},
+      {"<b>&#115;&#0000000051;&#x063;r3t-Val</b>", "<b>***</b>"},
+      {"&#000000000000000000115;3cr3t-Val", "***"},
+      {"%5Cu0073%5Cu0033cr3t-Val", "***"},
+      {"&amp;#115;3cr3t-Val", "***"},
+      {"%2526%2523115%253B3cr3t-Val", "***"},
+      {"%255Cu0073%255Cu0033cr3t-Val!", "***!"},
+      {"console: http://h/p?x=1&a=s3cr3t-Val", "console: http://h/p?x=1&a=***"},
+      // Values of secret-named keys the client does not hold.
+      {R"(<input type="hidden" name="session_id" value="abc123">)", R"(<input type="hidden" name="session_id" value="***">)"},
+      {R"(<input value='t-9' name='token'>)", R"(<input value='***' name='token'>)"},
+      {R"(<INPUT NAME=user_password VALUE=hunter22>)", R"(<INPUT NAME=user_password VALUE=***>)"},
+      {"Array ( [session_id] => abc123 [name] => bob )", "Array ( [session_id] => *** [name] => bob )"},
+      {"array(2) {\n  [\"token\"]=>\n  string(5) \"t-1x9\"\n}", "array(2) {\n  [\"token\"]=>\n  string(5) \"***\"\n}"},
+      {"<session_id>abc123</session_id><name>bob</name>", "<session_id>***</session_id><name>bob</name>"},
+      {"<token><![CDATA[a<b>c]]></token>", "<token><![CDATA[***]]></token>"},
+      {"<Password type=\"x\">pw-1</Password>", "<Password type=\"x\">***</Password>"},
+      {"password:\n   pw-on-next-line\nname: bob", "password:\n   ***\nname: bob"},
+      {"Session-Id: abc123\r\nHost: h", "Session-Id: ***\r\nHost: h"},
+      {"X-Auth-Token: t-1", "X-Auth-Token: ***"},
+      {"user_password=pw-1&auth_token=t-1&my_token=t-2&name=bob", "user_password=***&auth_token=***&my_token=***&name=bob"},
+      {"Cookie: PHPSESSID=abc123; theme=dark", "Cookie: PHPSESSID=***; theme=dark"},
+      {"http://h/p;jsessionid=abc123?x=1", "http://h/p;jsessionid=***"},
+      {"jscall://share('a') and more", "jscall://*** and more"},
+      {"http://h/cb#access_token=t-1&state=2", "http://h/cb#access_token=***&state=2"},
+      {"http://h/p?session.id=abc123&session_id[]=def456&x=1", "http://h/p?session.id=***&session_id[]=***&x=1"},
+      {"secret=abc&key=k-1&sign=ABCDEF&sign_type=RSA", "secret=***&key=***&sign=***&sign_type=RSA"},
+      {R"x(<a href="jscall://pay({'a':'1'})">pay</a>)x", R"x(<a href="jscall://***">pay</a>)x"},
+      {R"({"privatekey":"MIIB"})", R"({"privatekey":"***"})"},
+      {"%22session_id%22%3A%22abc123%22", "%22session_id%22%3A%22***%22"},
+      // Not secrets: ordinary words and keys that only contain a secret name.
+      {"the password is wrong; the key to success", "the password is wrong; the key to success"},
+      {"monkey=1&keys=2&tokens=3&signal=4&design=5&sign_type=RSA", "monkey=1&keys=2&tokens=3&signal=4&design=5&sign_type=RSA"},
+      {"package=Sign=WXPay&x=1", "package=Sign=WXPay&x=1"},
+      {"<input name=\"user\" value=\"bob\">", "<input name=\"user\" value=\"bob\">"},
+      {"<title>Token &amp; key shop</title>", "<title>Token &amp; key shop</title>"},
+      {"50% off + free 100%", "50% off + free 100%"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base::log::masked(c.text), c.expected) << c.text;
+    EXPECT_EQ(base::log::outsideText(c.text), base::log::oneLine(c.expected)) << c.text;
+  }
+}
+
+// The log's sink masks every line, whatever wrote it, and keeps it one line; a secret that
+// has ended is shown again.
+TEST(LogTest, TheSinkMasksLiveSecretsInEveryLine) {
+  base::log::Capture capture;
+  {
+    base::log::LiveSecret session("sess-4711-live");
+    base::log::info("page console: http://h/p?a=1&s=sess%2D4711%2Dlive\nforged line");
+    base::log::warn("script error: {}", "Error: sess-4711-live");
+    base::log::info("echo {}", "&#115;ess-4711-live");
+  }
+  base::log::info("after: sess-4711-live");
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "page console: http://h/p?a=1&s=***\\nforged line");
+  EXPECT_EQ(lines[1], "script error: Error: ***");
+  EXPECT_EQ(lines[2], "echo ***");
+  EXPECT_EQ(lines[3], "after: sess-4711-live");
+}
+
+// Registrations are counted; a value too short to mask without garbling every line is not
+// registered.
+TEST(LogTest, LiveSecretRegistrationsAreCounted) {
+  base::log::registerSecret("abcd-1234");
+  base::log::LiveSecret second("abcd-1234");
+  base::log::unregisterSecret("abcd-1234");
+  EXPECT_EQ(base::log::masked("x abcd-1234"), "x ***");
+  second.set("efgh-5678");
+  EXPECT_EQ(base::log::masked("abcd-1234 efgh-5678"), "abcd-1234 ***");
+  second.set("ab");
+  EXPECT_EQ(base::log::masked("ab efgh-5678 cab"), "ab efgh-5678 cab");
+}
+
+TEST(LogTest, OneLineEscapesLineSeparators) {
+  EXPECT_EQ(base::log::oneLine("a\nb\xE2\x80\xA8" "c\xE2\x80\xA9"), "a\\nb\\u2028c\\u2029");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/base/Directories.h"
 #include "platform/store/KeyValueConnection.h"
@@ -183,7 +184,6 @@ TEST_F(KeyValueStoreTest, UnopenableFilesFailClearlyAndAreLeftAlone) {
   fs::create_directories(home() / "a-folder");
   {
     std::ofstream(home() / "plain-file") << "x";
-    std::ofstream(home() / "corrupt.sqlite", std::ios::binary) << garbage;
   }
   struct Case {
     const char* name;
@@ -191,7 +191,6 @@ TEST_F(KeyValueStoreTest, UnopenableFilesFailClearlyAndAreLeftAlone) {
   } cases[] = {
       {"a folder", home() / "a-folder"},
       {"below a regular file", home() / "plain-file" / "store.sqlite"},
-      {"not a database", home() / "corrupt.sqlite"},
       {"empty path", fs::path()},
   };
   for (const auto& c : cases) {
@@ -200,7 +199,82 @@ TEST_F(KeyValueStoreTest, UnopenableFilesFailClearlyAndAreLeftAlone) {
     EXPECT_EQ(KeyValueStore::open(c.path, &error), nullptr);
     EXPECT_NE(error.find("cannot open key/value store"), std::string::npos) << error;
   }
-  EXPECT_EQ(base::readFile(home() / "corrupt.sqlite"), garbage);
+  EXPECT_TRUE(fs::is_regular_file(home() / "plain-file"));
+}
+
+// A file that is not the store the client made (written by someone else, or damaged) is
+// kept aside as it was and a new store takes its place: nothing in it runs, and a login can
+// still be remembered.
+TEST_F(KeyValueStoreTest, AForeignStoreIsKeptAsideAndANewOneMade) {
+  const std::string endless =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+  const std::string entries =
+      "CREATE TABLE entries (collection TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+      "PRIMARY KEY (collection, key)) WITHOUT ROWID;";
+  struct Case {
+    const char* what;
+    std::string sql;  // empty: not a database at all
+  } cases[] = {
+      {"a trigger that never ends",
+       entries + "CREATE TRIGGER t AFTER INSERT ON entries BEGIN SELECT (" + endless + "); END;"},
+      {"a view", entries + "CREATE VIEW v AS " + endless + ";"},
+      {"another table", entries + "CREATE TABLE other (x);"},
+      {"an index", entries + "CREATE INDEX i ON entries (value);"},
+      {"other columns", "CREATE TABLE entries (collection, key, value, extra, PRIMARY KEY (collection, key));"},
+      {"not a database", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home() / "Documents");
+    fs::create_directories(home() / "Documents");
+    fs::path aside = dbPath();
+    aside += ".damaged";
+    std::string original;
+    if (c.sql.empty()) {
+      original.assign(4096, '\x5a');
+      ASSERT_TRUE(base::writeFileAtomically(dbPath(), original));
+    } else {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open(dbPath().c_str(), &raw), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(raw, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+      sqlite3_close(raw);
+      original = *base::readFile(dbPath());
+    }
+    auto db = openStore();
+    ASSERT_TRUE(db);
+    auto connection = db->newConnection();
+    set(*connection, "alice", "userName", "userData");
+    EXPECT_EQ(get(*connection, "userName", "userData"), "alice");
+    db->close();
+    EXPECT_EQ(base::readFile(aside), original);
+    // Opened again, the new store is the client's own and stays.
+    db = openStore();
+    ASSERT_TRUE(db);
+    EXPECT_EQ(get(*db->newConnection(), "userName", "userData"), "alice");
+    fs::path second = dbPath();
+    second += ".damaged-2";
+    EXPECT_FALSE(fs::exists(second));
+  }
+}
+
+// A trigger added to the store while it is open (by another process) cannot hold the thread:
+// its statement is stopped and the write fails with an error.
+TEST_F(KeyValueStoreTest, AStatementThatNeverEndsIsStopped) {
+  auto db = openStore();
+  ASSERT_TRUE(db);
+  auto connection = db->newConnection();
+  set(*connection, "before", "k", "c");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER t AFTER INSERT ON entries BEGIN SELECT (WITH RECURSIVE c(x) AS "
+                         "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_FALSE(connection->readWriteWithBlock([](ReadWriteTransaction& t) { t.setObject("v", "new", "c"); }));
+  EXPECT_NE(connection->lastError().find("interrupt"), std::string::npos) << connection->lastError();
+  EXPECT_EQ(get(*connection, "k", "c"), "before");
 }
 
 TEST_F(KeyValueStoreTest, DamagedPagesReportErrorsWithoutCrashing) {

@@ -1,6 +1,9 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "platform/base/GlobalQueue.h"
 #include "platform/base/MainLoop.h"
 #include "platform/store/ObjectCache.h"
+#include "support/PeakMemory.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -270,6 +274,33 @@ TEST_F(ObjectCacheTest, ConcurrentUseNeverTearsOrMixesValues) {
       EXPECT_TRUE(valid(key, *onDisk));
     }
   }
+}
+
+// An entry file that is no regular file of an answer's size (a link to an endless device, a
+// pipe, a file past the answer limit) is a miss, read no further than the limit.
+TEST_F(ObjectCacheTest, AnEntryThatIsNoRegularFileOfAnAnswersSizeIsAMiss) {
+  ObjectCache cache("Test");
+  const struct {
+    const char* key;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"http://h/zero.png", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"http://h/pipe.png", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+      {"http://h/huge.png",
+       [](const fs::path& f) { fs::resize_file((std::ofstream(f), f), ObjectCache::kMaxEntrySize + 1); }},
+  };
+  fs::create_directories(cacheDir());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    c.make(cache.diskPathForKey(c.key));
+    testsupport::PeakMemory memory;
+    EXPECT_EQ(cache.objectForKey(c.key), std::nullopt);
+    EXPECT_LT(memory.growth(), std::size_t{20} << 20);
+  }
+  // An entry of exactly the limit is still read.
+  const std::string full(ObjectCache::kMaxEntrySize, 'x');
+  ASSERT_TRUE(base::writeFileAtomically(cache.diskPathForKey("http://h/full.png"), full));
+  EXPECT_EQ(cache.objectForKey("http://h/full.png"), full);
 }
 
 }  // namespace

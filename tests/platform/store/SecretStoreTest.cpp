@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/ReadWriteTransaction.h"
 #include "platform/store/SecretStore.h"
+#include "support/PeakMemory.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -112,6 +115,33 @@ TEST_F(SecretStoreTest, DamagedKeyFileIsReportedAndKept) {
   EXPECT_EQ(base::readFile(keyFile), "too short");
   EXPECT_TRUE(log.contains("damaged"));
   EXPECT_FALSE(log.contains("hunter2"));
+}
+
+// A key file that is no regular file of a key's size is as good as missing: nothing waits
+// for a writer, nothing reads on without end, and nothing is sealed.
+TEST_F(SecretStoreTest, AKeyFileThatIsNoKeyIsNeitherWaitedForNorReadWhole) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a pipe nobody writes", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"a huge file", [](const fs::path& f) { fs::resize_file((std::ofstream(f), f), std::uintmax_t{1} << 30); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path keyFile = home() / "keys" / c.what / "secrets.key";
+    fs::create_directories(keyFile.parent_path());
+    c.make(keyFile);
+    base::log::Capture log;
+    testsupport::PeakMemory memory;
+    SecretStore secrets(keyFile);
+    EXPECT_EQ(secrets.seal("hunter22"), std::nullopt);
+    EXPECT_EQ(secrets.open("v1:" + crypto::base64Encode(std::string(40, 'x'))), std::nullopt);
+    EXPECT_LT(memory.growth(), std::size_t{100} << 20);
+    EXPECT_TRUE(log.contains("damaged")) << log.joined();
+    EXPECT_FALSE(log.contains("hunter22"));
+  }
 }
 
 TEST_F(SecretStoreTest, RacingFirstUsesAgreeOnOneKey) {

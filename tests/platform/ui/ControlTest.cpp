@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Switch.h"
@@ -148,6 +149,28 @@ TEST_F(TextFieldTest, TypingAsksTheDelegateForEachCharacter) {
   EXPECT_EQ(changes, 11);
   EXPECT_TRUE(field->isFirstResponder());
   EXPECT_EQ(delegate->events, std::vector<std::string>{"begin"});
+}
+
+// What a secure field holds is a live secret of the log while it holds it: typed, set by
+// code, or made secure afterwards; once the field lets go of it, the log shows it again.
+TEST_F(TextFieldTest, ASecureFieldsTextIsMaskedInTheLogWhileItHoldsIt) {
+  delegate->limit = 100;
+  field->setSecureTextEntry(true);
+  field->typeText("pw-typed-1");
+  EXPECT_EQ(base::log::masked("echo pw-typed-1"), "echo ***");
+  field->setText("pw-set-2");
+  EXPECT_EQ(base::log::masked("pw-typed-1 pw-set-2"), "pw-typed-1 ***");
+  field->setSecureTextEntry(false);
+  EXPECT_EQ(base::log::masked("pw-set-2"), "pw-set-2");
+  field->setSecureTextEntry(true);
+  EXPECT_EQ(base::log::masked("pw-set-2"), "***");
+  {
+    auto other = std::make_shared<ui::TextField>();
+    other->setText("pw-other-3");
+    other->setSecureTextEntry(true);
+    EXPECT_EQ(base::log::masked("pw-other-3"), "***");
+  }
+  EXPECT_EQ(base::log::masked("pw-other-3"), "pw-other-3");
 }
 
 TEST_F(TextFieldTest, LimitsCountUtf16Units) {

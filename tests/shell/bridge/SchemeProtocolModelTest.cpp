@@ -259,6 +259,20 @@ TEST_F(BridgeTest, ForeignPageCannotUseTheNativeSchemes) {
   EXPECT_TRUE(log.contains("outside the portal"));
 }
 
+// The refusal names the foreign page, whose URL may carry that site's session, tokens and
+// passwords: they are masked in the line.
+TEST_F(BridgeTest, TheRefusalOfAForeignPageMasksItsURL) {
+  const std::string url = outsideURL() + "?session_id=sess-foreign-1&token=tok-foreign-2&password=pw-foreign-3#x";
+  auto page = openPage(url);
+  ASSERT_EQ(page->webView()->currentURL(), url);
+  base::log::Capture log;
+  EXPECT_FALSE(follow(page, "login://"));
+  EXPECT_TRUE(log.contains("outside the portal")) << log.joined();
+  EXPECT_TRUE(log.contains("partner.html?session_id=***&token=***&password=***")) << log.joined();
+  for (const char* secret : {"sess-foreign-1", "tok-foreign-2", "pw-foreign-3"})
+    EXPECT_FALSE(log.contains(secret)) << log.joined();
+}
+
 // A backend page opens a foreign URL in place (here a link whose scheme is written in
 // capitals, which loads as it stands); the foreign server answers with a redirect to a native
 // scheme. The backend page's engine, its session and the native screens are not the foreign
