@@ -379,6 +379,107 @@ TEST_F(IconHostTest, HugeIconsAreRefusedAndTheLaunchStaysSmall) {
   EXPECT_EQ(root(), model_->tabBarController());
 }
 
+// The modules of the description made `count` long (copies of the first), each with the icon
+// at `path` + its number + `extension`.
+void iconModules(nlohmann::json& d, testsupport::TestHttpServer& server, std::size_t count, const std::string& path,
+                 const std::string& extension) {
+  auto modules = d["modules"];
+  while (modules.size() < count) modules.push_back(modules[0]);
+  modules.erase(modules.begin() + static_cast<std::ptrdiff_t>(count), modules.end());
+  for (std::size_t i = 0; i < count; ++i) {
+    modules[i]["text"] = "m" + std::to_string(i);
+    modules[i]["icon"] = server.url(path + std::to_string(i) + extension);
+  }
+  d["modules"] = modules;
+}
+
+std::string fixtureFile(const std::string& name) {
+  std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/tests/fixtures/images/" + name, std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  return read.str();
+}
+
+// A JPEG whose scans name a Huffman table that no segment defines, served for 8 module icons:
+// the earlier decoder read the table from memory it never cleared and crashed the launch. The
+// shell comes up at every launch; each icon is refused as an undecodable one.
+class CraftedJpegIconTest : public IconHostTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CraftedJpegIconTest, ShellComesUpWithTheCraftedJpegForEightIcons) {
+  const std::string jpeg = fixtureFile("jpeg-undefined-table-shaped.jpg");
+  ASSERT_GT(jpeg.size(), 100000u);
+  serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 8, "/static/icons/crafted", ".jpg"); });
+  for (int i = 0; i < 8; ++i)
+    server_.reply("GET", "/static/icons/crafted" + std::to_string(i) + ".jpg", 200, "image/jpeg", jpeg);
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  // The module tabs, then the more tab.
+  auto tabs = model_->tabBarController()->viewControllers();
+  ASSERT_GE(tabs.size(), 2u);
+  ASSERT_FALSE(model_->moreViewControllers().empty());
+  for (const auto& page : model_->moreViewControllers())
+    EXPECT_TRUE(!page->tabBarItem() || !page->tabBarItem()->image()) << page->title();
+  for (std::size_t i = 0; i + 1 < tabs.size(); ++i) {
+    auto item = rootPage(tabs[i])->tabBarItem();
+    EXPECT_EQ(item->title(), "m" + std::to_string(i));
+    EXPECT_EQ(item->image(), nullptr) << "tab " << i;
+  }
+  advance(3.0);
+  EXPECT_EQ(root(), model_->tabBarController());
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeLaunches, CraftedJpegIconTest, ::testing::Range(0, 3));
+
+// A progressive JPEG of 4095 × 4095 with 3000 scans as the one module's icon: the decode ends
+// at the scan limit, the icon is refused like an undecodable one, and the shell comes up.
+TEST_F(IconHostTest, AnIconOfThousandsOfScansIsRefusedAndTheShellComesUp) {
+  serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 1, "/static/icons/scans", ".jpg"); });
+  server_.reply("GET", "/static/icons/scans0.jpg", 200, "image/jpeg", fixtureFile("jpeg-progressive-3000-scans.jpg"));
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  auto tabs = model_->tabBarController()->viewControllers();
+  ASSERT_EQ(tabs.size(), 1u);
+  auto item = rootPage(tabs[0])->tabBarItem();
+  EXPECT_EQ(item->title(), "m0");
+  EXPECT_EQ(item->image(), nullptr);
+  EXPECT_FALSE(store::ObjectCache::shared().objectForKey(server_.url("/static/icons/scans0.jpg")).has_value())
+      << "a refused icon is not kept";
+}
+
+// 20 module icons of 4000 × 4000 pixels (a PNG of a few dozen kilobytes each): each is decoded
+// at the size a tab shows it, 30 points, so the launch stays small and every tab and overflow
+// entry shows its icon. Before, each was kept at full size and the launch took 1.3 GB.
+TEST_F(IconHostTest, TwentyLargeIconsAreKeptAtTheirShownSize) {
+  const std::string png = testsupport::image_fixtures::png(4000, 4000, 0x3366CCFF);
+  serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 20, "/static/icons/large", ".png"); });
+  for (int i = 0; i < 20; ++i)
+    server_.reply("GET", "/static/icons/large" + std::to_string(i) + ".png", 200, "image/png", png);
+  testsupport::PeakMemory peak;
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  auto tabs = model_->tabBarController()->viewControllers();
+  std::vector<ui::ImagePtr> icons;
+  for (std::size_t i = 0; i + 1 < tabs.size(); ++i) icons.push_back(rootPage(tabs[i])->tabBarItem()->image());
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& page : model_->moreViewControllers())
+      if (!page->tabBarItem() || !page->tabBarItem()->image()) return false;
+    return true;
+  }));
+  for (const auto& page : model_->moreViewControllers()) icons.push_back(page->tabBarItem()->image());
+  EXPECT_GE(icons.size(), 19u) << "the module tabs and the more list";
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    ASSERT_NE(icons[i], nullptr) << i;
+    EXPECT_EQ(icons[i]->size(), (ui::Size{30, 30})) << i;
+    EXPECT_EQ(icons[i]->pixelAt(30, 30).hexString(), "#3366CCFF") << i;
+  }
+  EXPECT_LT(peak.growth(), std::size_t(100) << 20);
+  advance(3.0);
+  EXPECT_EQ(root(), model_->tabBarController());
+}
+
 // A description nested 200 000 levels deep once overflowed the stack; it fails as an answer
 // that is not JSON, the placeholder stays, and the log says why.
 TEST_F(IconHostTest, DeeplyNestedDescriptionKeepsThePlaceholderAndLogsWhy) {
