@@ -1,13 +1,17 @@
 // Decoding outside images whose cost is out of proportion to their pixels: a small JPEG
 // (40 × 60) behind 7.5 MB of Huffman table segments, beside the same JPEG behind 7.5 MB of
-// comment segments (bytes the decoder steps over), so that the table segments' own cost shows.
+// comment segments (bytes the decoder steps over), so that the table segments' own cost shows;
+// beside them what a launch does anyway with an icon of that size: keep its bytes in the object
+// cache (memory and a file).
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "platform/store/ObjectCache.h"
 #include "platform/ui/Image.h"
 
 namespace {
@@ -74,6 +78,16 @@ void BM_JpegAlone(benchmark::State& state) {
   decode(state, bytes, {640, 1136});
 }
 BENCHMARK(BM_JpegAlone)->Unit(benchmark::kMicrosecond);
+
+void BM_IconBytesKeptInTheObjectCache(benchmark::State& state) {
+  static const std::string bytes = padded(segments(0xC4, acTable()));
+  const auto folder = std::filesystem::temp_directory_path() / "bench_image_decode_cache";
+  store::ObjectCache cache("bench", folder);
+  for (auto _ : state) cache.setObject("http://127.0.0.1/icon.jpg", bytes);
+  cache.removeAllObjects();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_IconBytesKeptInTheObjectCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
