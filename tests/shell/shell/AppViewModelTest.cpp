@@ -25,6 +25,7 @@
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "shell/conveniences/ControllerType.h"
+#include "shell/conveniences/UrlImageCache.h"
 #include "shell/shell/AppViewModel.h"
 #include "shell/shell/DefaultViewController.h"
 #include "shell/shell/LeftTableViewController.h"
@@ -264,7 +265,9 @@ TEST_F(AppViewModelTest, ZeroByteOrNonImageCachedIconIsFetchedAgain) {
   ASSERT_TRUE(cache.objectForKey(kept).has_value());
   cache.setObject(emptied, "");
   cache.setObject(paged, "<html><body>502 Bad Gateway</body></html>");
+  // A new start: nothing in memory, neither bytes nor decoded images.
   cache.removeAllMemoryObjects();
+  shell::url_image_cache::decodedImages().clear();
 
   auto& backend = shelltest::demoBackend();
   backend.clearRequests();
