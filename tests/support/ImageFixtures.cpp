@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -271,6 +273,13 @@ std::string jpegOfManyScans(int width, int height, int bits) {
       for (int bit = bits - 1; bit >= 0; --bit)
         scans.push_back(jpeg_scan_info{1, {component, 0, 0, 0}, k, k, bit == bits - 1 ? 0 : bit + 1, bit});
   return encodeJpeg(width, height, false, scans);
+}
+
+std::string file(const std::string& name) {
+  std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/tests/fixtures/images/" + name, std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  return read.str();
 }
 
 }  // namespace testsupport::image_fixtures

@@ -39,4 +39,7 @@ std::string jpeg(int width, int height, bool progressive = false);
 // refinements), 1 + 3 · 63 · bits scans in all.
 std::string jpegOfManyScans(int width, int height, int bits);
 
+// A file of tests/fixtures/images (empty when it cannot be read).
+std::string file(const std::string& name);
+
 }  // namespace testsupport::image_fixtures

@@ -1,8 +1,6 @@
 // The decoders of outside images: libjpeg-turbo, libpng and giflib. Corrupt or hostile files
 // are refused as undecodable ones are, without crashing; a decode's work is bounded; every
 // image is scaled down at decode to the limit it is given.
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,11 +22,9 @@ namespace fixtures = testsupport::image_fixtures;
 class ImageDecodersTest : public testsupport::PortalTest {
  protected:
   static std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/tests/fixtures/images/" + name, std::ios::binary);
-    std::stringstream read;
-    read << in.rdbuf();
-    EXPECT_FALSE(read.str().empty()) << name;
-    return read.str();
+    std::string bytes = fixtures::file(name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    return bytes;
   }
   static constexpr PixelSize kLarge{8192, 8192};
 };

@@ -396,20 +396,13 @@ void iconModules(nlohmann::json& d, testsupport::TestHttpServer& server, std::si
   d["modules"] = modules;
 }
 
-std::string fixtureFile(const std::string& name) {
-  std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/tests/fixtures/images/" + name, std::ios::binary);
-  std::stringstream read;
-  read << in.rdbuf();
-  return read.str();
-}
-
 // A JPEG whose scans name a Huffman table that no segment defines, served for 8 module icons:
 // the earlier decoder read the table from memory it never cleared and crashed the launch. The
 // shell comes up at every launch; each icon is refused as an undecodable one.
 class CraftedJpegIconTest : public IconHostTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CraftedJpegIconTest, ShellComesUpWithTheCraftedJpegForEightIcons) {
-  const std::string jpeg = fixtureFile("jpeg-undefined-table-shaped.jpg");
+  const std::string jpeg = testsupport::image_fixtures::file("jpeg-undefined-table-shaped.jpg");
   ASSERT_GT(jpeg.size(), 100000u);
   serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 8, "/static/icons/crafted", ".jpg"); });
   for (int i = 0; i < 8; ++i)
@@ -438,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(ThreeLaunches, CraftedJpegIconTest, ::testing::Range(0,
 // at the scan limit, the icon is refused like an undecodable one, and the shell comes up.
 TEST_F(IconHostTest, AnIconOfThousandsOfScansIsRefusedAndTheShellComesUp) {
   serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 1, "/static/icons/scans", ".jpg"); });
-  server_.reply("GET", "/static/icons/scans0.jpg", 200, "image/jpeg", fixtureFile("jpeg-progressive-3000-scans.jpg"));
+  server_.reply("GET", "/static/icons/scans0.jpg", 200, "image/jpeg", testsupport::image_fixtures::file("jpeg-progressive-3000-scans.jpg"));
   launch();
   ASSERT_TRUE(runUntilShellComplete());
   drain();
