@@ -75,6 +75,20 @@ TEST_F(ImageDecodersTest, AProgressiveJpegOfTooManyScansIsRefused) {
   static_assert(ui::JpegDecoder::kMaxScans > 190 && ui::JpegDecoder::kMaxScans < 379);
 }
 
+// libjpeg's memory is bounded by what the decode reserved: a progressive file keeps every
+// block's coefficients, and when they need more than the reservation the decode is refused
+// rather than growing past it.
+TEST_F(ImageDecodersTest, JpegDecodingStaysWithinItsReservation) {
+  const std::string bytes = fixtures::jpeg(1024, 1024, true);
+  auto header = ui::JpegDecoder::readHeader(bytes);
+  ASSERT_TRUE(header);
+  EXPECT_GT(header->workingBytes, std::size_t(1024) * 1024 * 3) << "the coefficients are reckoned with";
+  EXPECT_FALSE(ui::JpegDecoder::decode(bytes, *header, {64, 64}).empty());
+  auto tight = *header;
+  tight.workingBytes = std::size_t(1) << 20;
+  EXPECT_TRUE(ui::JpegDecoder::decode(bytes, tight, {64, 64}).empty());
+}
+
 // libjpeg's warnings mean corrupt data: a damaged or cut-off scan ends the decode.
 TEST_F(ImageDecodersTest, AJpegWithCorruptDataIsRefused) {
   const std::string intact = fixtures::jpeg(128, 128);
