@@ -7,13 +7,8 @@ namespace ui {
 
 namespace {
 
-// Where source index `i` of `source` falls among `target` boxes: box k covers the source
-// indexes [k·source/target, (k+1)·source/target).
-int boxOf(int i, int source, int target) {
-  return int(std::int64_t(i) * target / source);
-}
-
-// The first source index of box k.
+// Box k of `target` boxes over `source` indexes covers [k·source/target, (k+1)·source/target),
+// rounded up: this is its first index.
 int boxStart(int k, int source, int target) {
   return int((std::int64_t(k) * source + target - 1) / target);
 }
@@ -25,13 +20,10 @@ BoxScaler::BoxScaler(PixelSize source, PixelSize target)
       target_{std::clamp(target.width, 1, std::max(1, source.width)),
               std::clamp(target.height, 1, std::max(1, source.height))},
       out_(std::size_t(target_.width) * target_.height * 4, 0) {
-  columnOf_.resize(std::size_t(std::max(0, source_.width)));
+  // The boxes of a row follow one another: box k covers the columns up to the next box's start.
   columnSpan_.assign(std::size_t(target_.width), 0);
-  for (int x = 0; x < source_.width; ++x) {
-    const int k = boxOf(x, source_.width, target_.width);
-    columnOf_[std::size_t(x)] = k;
-    ++columnSpan_[std::size_t(k)];
-  }
+  for (int k = 0; k < target_.width; ++k)
+    columnSpan_[std::size_t(k)] = boxStart(k + 1, source_.width, target_.width) - boxStart(k, source_.width, target_.width);
   sums_.assign(std::size_t(target_.width) * 4, 0);
 }
 
@@ -43,12 +35,21 @@ void BoxScaler::addRow(const std::uint8_t* rgba) {
     ++sourceRow_;
     return;
   }
-  for (int x = 0; x < source_.width; ++x, rgba += 4) {
-    std::uint64_t* sum = sums_.data() + std::size_t(columnOf_[std::size_t(x)]) * 4;
-    const std::uint64_t a = rgba[3];
-    sum[0] += rgba[0] * a;
-    sum[1] += rgba[1] * a;
-    sum[2] += rgba[2] * a;
+  const std::uint8_t* p = rgba;
+  std::uint64_t* sum = sums_.data();
+  const int* span = columnSpan_.data();
+  for (int k = 0; k < target_.width; ++k, sum += 4) {
+    std::uint64_t r = 0, g = 0, b = 0, a = 0;
+    for (int n = span[k]; n > 0; --n, p += 4) {
+      const std::uint64_t alpha = p[3];
+      r += p[0] * alpha;
+      g += p[1] * alpha;
+      b += p[2] * alpha;
+      a += alpha;
+    }
+    sum[0] += r;
+    sum[1] += g;
+    sum[2] += b;
     sum[3] += a;
   }
   ++rowsInBox_;

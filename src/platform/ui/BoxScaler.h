@@ -27,7 +27,6 @@ class BoxScaler {
 
   PixelSize source_;
   PixelSize target_;
-  std::vector<int> columnOf_;      // target column of each source column
   std::vector<int> columnSpan_;    // source columns in each target column
   std::vector<std::uint64_t> sums_;  // per target column: r·a, g·a, b·a, a
   int sourceRow_ = 0;

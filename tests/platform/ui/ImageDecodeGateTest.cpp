@@ -17,6 +17,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 using ui::Image;
 using ui::ImageDecodeGate;
 using testsupport::PeakMemory;
@@ -64,8 +72,11 @@ TEST_F(ImageDecodeGateTest, DecodesAtOnceStayWithinTheCapacity) {
   EXPECT_LE(gate.highWater(), gate.capacity());
   EXPECT_GT(gate.highWater(), std::size_t(16) << 20) << "a decode reserves the pixels it hands back";
   // The decoded images themselves (16 MB each) outlive the decode; what the decoders held
-  // at once does not add up across the threads.
-  EXPECT_LT(peak.growth(), std::size_t(100) << 20);
+  // at once does not add up across the threads. (AddressSanitizer keeps freed blocks in its
+  // quarantine, resident, so there the peak would count every decode of the test.)
+  if (!kAddressSanitizer) {
+    EXPECT_LT(peak.growth(), std::size_t(100) << 20);
+  }
   EXPECT_EQ(gate.reserved(), 0u);
 }
 
