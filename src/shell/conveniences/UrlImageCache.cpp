@@ -1,5 +1,6 @@
 #include "shell/conveniences/UrlImageCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
