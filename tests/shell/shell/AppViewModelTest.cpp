@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -474,6 +476,61 @@ TEST_F(IconHostTest, TwentyLargeIconsAreKeptAtTheirShownSize) {
   EXPECT_LT(peak.growth(), std::size_t(100) << 20);
   advance(3.0);
   EXPECT_EQ(root(), model_->tabBarController());
+}
+
+// The processor time of the whole process (every thread, the test's servers included).
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A JPEG of 40 × 60 behind 7.5 MB of segments of `marker`, each holding `body` over and over.
+std::string jpegBehindSegments(unsigned char marker, const std::string& body) {
+  std::ifstream in(std::string(PORTAL_RESOURCES_DIR) + "/images/LaunchImage.jpg", std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string jpeg = read.str();
+  const std::size_t perSegment = 65000 / body.size(), length = 2 + perSegment * body.size();
+  std::string segment = {char(0xFF), char(marker), char(length >> 8), char(length & 0xFF)};
+  for (std::size_t i = 0; i < perSegment; ++i) segment += body;
+  std::string padding;
+  while (padding.size() < (std::size_t(15) << 19)) padding += segment;
+  return jpeg.substr(0, 2) + padding + jpeg.substr(2);
+}
+
+// Five icons of a small JPEG behind 7.5 MB of Huffman table segments: a launch with them
+// takes at most three times the processor time of a launch whose icons are as large but
+// behind comment segments, which the decoder steps over. Before, each table segment started a
+// walk of up to 64 KB and the launch took twenty times as long.
+TEST_F(IconHostTest, IconsBehindManyTableSegmentsCostLittleMoreThanTheirBytes) {
+  std::string table = {char(0x11)};  // an AC table of 200 codes of 8 bits
+  for (int bits = 1; bits <= 16; ++bits) table += char(bits == 8 ? 200 : 0);
+  for (int i = 0; i < 200; ++i) table += char(i);
+  const std::string tables = jpegBehindSegments(0xC4, table);
+  const std::string comments = jpegBehindSegments(0xFE, std::string(table.size(), 'c'));
+  ASSERT_EQ(tables.size(), comments.size());
+  serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 5, "/static/icons/padded", ".jpg"); });
+
+  auto launchWith = [&](const std::string& icon) {
+    store::ObjectCache::shared().removeAllObjects();
+    shell::url_image_cache::decodedImages().clear();
+    for (int i = 0; i < 5; ++i)
+      server_.reply("GET", "/static/icons/padded" + std::to_string(i) + ".jpg", 200, "image/jpeg", icon);
+    const double start = processorSeconds();
+    launch();
+    EXPECT_TRUE(runUntilShellComplete());
+    drain();
+    const double spent = processorSeconds() - start;
+    auto tabs = model_->tabBarController()->viewControllers();
+    for (std::size_t i = 0; i + 1 < tabs.size(); ++i) EXPECT_NE(rootPage(tabs[i])->tabBarItem()->image(), nullptr) << i;
+    return spent;
+  };
+  launchWith(comments);  // the first launch of the process pays for what later ones reuse
+  const double cheap = launchWith(comments);
+  const double costly = launchWith(tables);
+  EXPECT_LE(costly, 3 * cheap) << costly << " s against " << cheap << " s";
 }
 
 // A description nested 200 000 levels deep once overflowed the stack; it fails as an answer
