@@ -275,6 +275,19 @@ std::string jpegOfManyScans(int width, int height, int bits) {
   return encodeJpeg(width, height, false, scans);
 }
 
+std::string withCompressedText(const std::string& png, int count, std::size_t inflated) {
+  const std::string text(inflated, 'x');
+  uLongf size = compressBound(uLong(text.size()));
+  std::string compressed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+            uLong(text.size()), Z_BEST_COMPRESSION);
+  compressed.resize(size);
+  std::string chunks;
+  for (int i = 0; i < count; ++i) chunk(chunks, "zTXt", std::string("k\0\0", 3) + compressed);
+  const std::size_t afterHeader = 8 + 4 + 4 + 13 + 4;  // signature, IHDR
+  return png.substr(0, afterHeader) + chunks + png.substr(afterHeader);
+}
+
 std::string file(const std::string& name) {
   std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/tests/fixtures/images/" + name, std::ios::binary);
   std::stringstream read;

@@ -39,6 +39,10 @@ std::string jpeg(int width, int height, bool progressive = false);
 // refinements), 1 + 3 · 63 · bits scans in all.
 std::string jpegOfManyScans(int width, int height, int bits);
 
+// `png` with `count` compressed text chunks after its header, each inflating to `inflated`
+// bytes of text.
+std::string withCompressedText(const std::string& png, int count, std::size_t inflated);
+
 // A file of tests/fixtures/images (empty when it cannot be read).
 std::string file(const std::string& name);
 

@@ -161,6 +161,18 @@ TEST_F(ImageDecodersTest, ImagesAreScaledDownAtDecodeToTheirLimit) {
   EXPECT_EQ(halfClear->pixelAt(0, 0, 0).hexString(), "#FF000080");
 }
 
+// A hundred compressed text chunks of a few kilobytes that would inflate to 1.5 MB each: a
+// PNG's text is never shown, so it is stepped over rather than inflated and kept.
+TEST_F(ImageDecodersTest, APngsCompressedTextIsNotInflated) {
+  const std::string bytes = fixtures::withCompressedText(fixtures::png(16, 16, 0x3366CCFF), 100, 1536 << 10);
+  EXPECT_LT(bytes.size(), std::size_t(1) << 20);
+  testsupport::PeakMemory peak;
+  auto image = Image::fromData(bytes, 1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelAt(15, 15).hexString(), "#3366CCFF");
+  EXPECT_LT(peak.growth(), std::size_t(16) << 20);
+}
+
 TEST_F(ImageDecodersTest, FittedSizesKeepProportionsWithinTheLimit) {
   struct Case {
     PixelSize source, limit, want;
