@@ -8,6 +8,7 @@ packages=(
   libssl-dev openssl libcurl4-openssl-dev libsqlite3-dev sqlite3 zlib1g-dev
   libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev liburiparser-dev
   libspdlog-dev libfmt-dev libstb-dev duktape-dev libcli11-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang llvm
 )

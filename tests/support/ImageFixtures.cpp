@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <jpeglib.h>
 #include <zlib.h>
 
 namespace testsupport::image_fixtures {
@@ -100,18 +106,22 @@ std::string gif(int width, int height, const std::vector<GifFrame>& frames) {
   out += '\0';        // aspect ratio
   out += std::string("\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00\x00\xFF\x00", 12);
   for (const GifFrame& frame : frames) {
-    if (frame.delayCentis >= 0) {
-      out += std::string("\x21\xF9\x04\x00", 4);
-      word(out, frame.delayCentis);
-      out += std::string("\x00\x00", 2);
+    if (frame.delayCentis >= 0 || frame.disposal != 0 || frame.transparent >= 0) {
+      out += std::string("\x21\xF9\x04", 3);
+      out += char(((frame.disposal & 7) << 2) | (frame.transparent >= 0 ? 1 : 0));
+      word(out, std::max(frame.delayCentis, 0));
+      out += char(std::max(frame.transparent, 0));
+      out += '\0';
     }
+    const int w = frame.width > 0 ? frame.width : width;
+    const int h = frame.height > 0 ? frame.height : height;
     out += '\x2C';
-    word(out, 0);
-    word(out, 0);
-    word(out, width);
-    word(out, height);
+    word(out, frame.left);
+    word(out, frame.top);
+    word(out, w);
+    word(out, h);
     out += '\0';
-    out += flatRaster(std::uint64_t(width) * std::uint64_t(height), frame.colour & 3);
+    out += flatRaster(std::uint64_t(w) * std::uint64_t(h), frame.colour & 3);
   }
   out += '\x3B';
   return out;
@@ -176,6 +186,113 @@ std::string png(int width, int height, std::uint32_t rgba, std::uint64_t trailin
   chunk(out, "IDAT", compressed);
   chunk(out, "IEND", "");
   return out;
+}
+
+std::string pngInterlaced16(int width, int height) {
+  std::string out = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  bigEndian(header, std::uint32_t(width));
+  bigEndian(header, std::uint32_t(height));
+  header += std::string("\x10\x06\x00\x00\x01", 5);  // 16 bits, RGBA, Adam7
+  chunk(out, "IHDR", header);
+
+  // The seven passes: each a reduced image of the pixels on its grid, row by row.
+  const int startX[] = {0, 4, 0, 2, 0, 1, 0}, startY[] = {0, 0, 4, 0, 2, 0, 1};
+  const int stepX[] = {8, 8, 4, 4, 2, 2, 1}, stepY[] = {8, 8, 8, 4, 4, 2, 2};
+  std::string raw;
+  for (int pass = 0; pass < 7; ++pass) {
+    if (startX[pass] >= width) continue;
+    for (int y = startY[pass]; y < height; y += stepY[pass]) {
+      raw += '\0';
+      for (int x = startX[pass]; x < width; x += stepX[pass]) {
+        const char pixel[8] = {char(x & 0xFF), char(x & 0xFF), char(y & 0xFF), char(y & 0xFF), char(0x80), char(0x80), char(0xFF), char(0xFF)};
+        raw.append(pixel, 8);
+      }
+    }
+  }
+  uLongf size = compressBound(uLong(raw.size()));
+  std::string compressed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+            uLong(raw.size()), Z_BEST_SPEED);
+  compressed.resize(size);
+  chunk(out, "IDAT", compressed);
+  chunk(out, "IEND", "");
+  return out;
+}
+
+namespace {
+
+// `scans` empty: the library's own scan script (progressive when asked).
+std::string encodeJpeg(int width, int height, bool progressive, const std::vector<jpeg_scan_info>& scans) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
+  if (!scans.empty()) {
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::string row(std::size_t(width) * 3, '\0');
+  while (info.next_scanline < info.image_height) {
+    const int y = int(info.next_scanline);
+    for (int x = 0; x < width; ++x) {
+      row[std::size_t(x) * 3] = char(x * 255 / width);
+      row[std::size_t(x) * 3 + 1] = char(y * 255 / height);
+      row[std::size_t(x) * 3 + 2] = char(64);
+    }
+    JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row.data())};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace
+
+std::string jpeg(int width, int height, bool progressive) { return encodeJpeg(width, height, progressive, {}); }
+
+std::string jpegOfManyScans(int width, int height, int bits) {
+  std::vector<jpeg_scan_info> scans;
+  scans.push_back(jpeg_scan_info{3, {0, 1, 2, 0}, 0, 0, 0, 0});
+  for (int component = 0; component < 3; ++component)
+    for (int k = 1; k < 64; ++k)
+      for (int bit = bits - 1; bit >= 0; --bit)
+        scans.push_back(jpeg_scan_info{1, {component, 0, 0, 0}, k, k, bit == bits - 1 ? 0 : bit + 1, bit});
+  return encodeJpeg(width, height, false, scans);
+}
+
+std::string withCompressedText(const std::string& png, int count, std::size_t inflated) {
+  const std::string text(inflated, 'x');
+  uLongf size = compressBound(uLong(text.size()));
+  std::string compressed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+            uLong(text.size()), Z_BEST_COMPRESSION);
+  compressed.resize(size);
+  std::string chunks;
+  for (int i = 0; i < count; ++i) chunk(chunks, "zTXt", std::string("k\0\0", 3) + compressed);
+  const std::size_t afterHeader = 8 + 4 + 4 + 13 + 4;  // signature, IHDR
+  return png.substr(0, afterHeader) + chunks + png.substr(afterHeader);
+}
+
+std::string file(const std::string& name) {
+  std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/tests/fixtures/images/" + name, std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  return read.str();
 }
 
 }  // namespace testsupport::image_fixtures

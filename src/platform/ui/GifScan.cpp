@@ -6,12 +6,11 @@ namespace ui::gif_scan {
 
 namespace {
 
-// A cursor over the bytes that reads 0 past the end, as the decoder's own reader does.
+// A cursor over the bytes that reads 0 past the end.
 class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
   bool atEnd() const { return at_ >= bytes_.size(); }
-  std::size_t at() const { return at_; }
   int byte() { return atEnd() ? 0 : static_cast<std::uint8_t>(bytes_[at_++]); }
   int word() {
     const int low = byte();
@@ -59,19 +58,7 @@ std::optional<Layout> scan(std::string_view bytes, std::size_t frameLimit) {
       in.skip(1);  // minimum code size
       in.skipBlocks();
     } else if (tag == 0x21) {  // extension
-      const int label = in.byte();
-      if (label == 0xF9) {
-        // A graphic control block of another length than 4 is stepped over alone: the
-        // decoder then reads the next byte as a block tag, not as a data block.
-        const int length = in.byte();
-        if (length != 4) {
-          in.skip(std::size_t(length));
-          continue;
-        }
-        const std::size_t packed = in.at();
-        if (disposal(static_cast<unsigned char>(in.byte())) == 3) layout.restorePrevious.push_back(packed);
-        in.skip(3);
-      }
+      in.byte();  // label: every extension is a chain of data blocks
       in.skipBlocks();
     } else {
       break;  // trailer, or a block the decoder stops at

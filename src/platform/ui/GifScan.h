@@ -4,23 +4,16 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace ui::gif_scan {
 
 struct Layout {
   int width = 0;
   int height = 0;
-  // Image descriptors found by walking the blocks as the decoder does: the decoder never
-  // produces more frames than this (it may produce fewer when a frame is corrupt).
+  // Image descriptors found by walking the blocks: the decoder never produces more frames
+  // than this (it may produce fewer when a frame is corrupt).
   std::size_t frames = 0;
-  // Where the graphic control blocks the decoder reads ask to restore the previous frame
-  // (disposal method 3): the offsets of their packed-fields bytes.
-  std::vector<std::size_t> restorePrevious;
 };
-
-// The disposal method of a graphic control block's packed fields.
-inline int disposal(unsigned char packed) { return (packed & 0x1C) >> 2; }
 
 // The layout of GIF bytes; nothing when the bytes do not start with a GIF header. The walk
 // stops at the trailer, at an unknown block or at the end of the bytes, and after

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -12,105 +13,12 @@
 #include <sstream>
 
 #include "platform/base/Bundle.h"
-#include "platform/ui/GifScan.h"
-#include "platform/ui/JpegScan.h"
-#include "platform/ui/Screen.h"
-
+#include "platform/base/MainLoop.h"
+#include "platform/ui/GifDecoder.h"
 #include "platform/ui/ImageDecodeGate.h"
-
-// The decoder takes its memory through these. Every block is counted against the
-// reservation of the decode running on the thread; a request beyond it fails as out of
-// memory, which the decoder handles. So neither a size it computes in int nor compressed
-// data that inflates without end can take more than was reserved, and outside a decode it
-// takes nothing.
-namespace {
-
-struct DecoderHeap {
-  std::size_t limit = 0;
-  std::size_t live = 0;
-};
-
-thread_local DecoderHeap* tDecoderHeap = nullptr;
-
-// Each block starts with its size, so that a free knows what it gives back.
-constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
-
-void* decoderMalloc(std::size_t size) {
-  DecoderHeap* heap = tDecoderHeap;
-  if (!heap || size > heap->limit - heap->live) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
-  if (!block) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  heap->live += size;
-  ui::ImageDecodeGate::shared().decoderAllocated(size);
-  return block + kBlockHeader;
-}
-
-void decoderFree(void* pointer) {
-  if (!pointer) return;
-  auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
-  std::size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  if (DecoderHeap* heap = tDecoderHeap) heap->live -= std::min(size, heap->live);
-  ui::ImageDecodeGate::shared().decoderFreed(size);
-  std::free(block);
-}
-
-void* decoderRealloc(void* pointer, std::size_t size) {
-  if (!pointer) return decoderMalloc(size);
-  DecoderHeap* heap = tDecoderHeap;
-  auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
-  std::size_t old = 0;
-  std::memcpy(&old, block, sizeof old);
-  // Growing needs room for both blocks while the bytes move.
-  if (!heap || (size > old && size > heap->limit - heap->live)) return nullptr;
-  auto* moved = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
-  if (!moved) return nullptr;
-  std::memcpy(moved, &size, sizeof size);
-  heap->live = heap->live - std::min(old, heap->live) + size;
-  auto& gate = ui::ImageDecodeGate::shared();
-  gate.decoderAllocated(size);
-  gate.decoderFreed(old);
-  return moved + kBlockHeader;
-}
-
-// Installs a decode's heap on the thread for the scope.
-class ScopedDecoderHeap {
- public:
-  explicit ScopedDecoderHeap(std::size_t limit) : heap_{limit, 0}, previous_(tDecoderHeap) {
-    tDecoderHeap = &heap_;
-  }
-  ~ScopedDecoderHeap() { tDecoderHeap = previous_; }
-  ScopedDecoderHeap(const ScopedDecoderHeap&) = delete;
-  ScopedDecoderHeap& operator=(const ScopedDecoderHeap&) = delete;
-
- private:
-  DecoderHeap heap_;
-  DecoderHeap* previous_;
-};
-
-}  // namespace
-
-// The decoder is compiled privately into this file so that no other library's copy clashes,
-// and only for the formats an interface image comes in.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STBI_MAX_DIMENSIONS 8192
-#define STBI_MALLOC(size) decoderMalloc(size)
-#define STBI_REALLOC(pointer, size) decoderRealloc(pointer, size)
-#define STBI_FREE(pointer) decoderFree(pointer)
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "platform/ui/JpegDecoder.h"
+#include "platform/ui/PngDecoder.h"
+#include "platform/ui/Screen.h"
 
 namespace ui {
 
@@ -243,24 +151,41 @@ void composite(Pixels& dst, const Pixels& src, BlendMode mode) {
   }
 }
 
-bool isGif(std::string_view bytes) {
-  return bytes.size() >= 6 && (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a");
-}
-
 std::string fmtNum(double v) { return formatNumber(v); }
 
-// Reading a header takes the decoder's state for one format: a few dozen kilobytes.
-constexpr std::size_t kHeaderReadingBytes = std::size_t(128) << 10;
+enum class Format { None, Png, Jpeg, Gif };
 
-// The most a decode of `cost` from `inputBytes` of data can hold at once: the decoder's
-// buffers (up to four times the decoded size for 16-bit PNGs and progressive JPEGs, whose
-// blocks pad each side to 16 pixels), the compressed data it gathers while it grows, and a
-// little for its tables. The frames copied out of its result fit in the same room.
-std::size_t workingBytes(const Image::DecodeCost& cost, std::size_t inputBytes) {
-  const std::size_t padded =
-      (std::size_t(cost.width) + 15) / 16 * 16 * ((std::size_t(cost.height) + 15) / 16 * 16) * 4;
-  return 4 * padded * cost.frames + 3 * inputBytes + (std::size_t(1) << 20);
+Format formatOf(std::string_view bytes) {
+  if (PngDecoder::matches(bytes)) return Format::Png;
+  if (JpegDecoder::matches(bytes)) return Format::Jpeg;
+  if (GifDecoder::matches(bytes)) return Format::Gif;
+  return Format::None;
 }
+
+std::size_t frameCost(PixelSize size) {
+  return std::size_t(size.width) * std::size_t(size.height) * 4 + Image::kFrameOverhead;
+}
+
+std::optional<ImageHeader> readHeader(Format format, std::string_view bytes) {
+  switch (format) {
+    case Format::Png:
+      return PngDecoder::readHeader(bytes);
+    case Format::Jpeg:
+      return JpegDecoder::readHeader(bytes);
+    case Format::Gif: {
+      // Counting stops one frame past what the budget allows: that many are already too many.
+      auto layout = GifDecoder::readHeader(bytes, 0);
+      if (!layout) return std::nullopt;
+      return GifDecoder::readHeader(bytes, Image::kMaxDecodedBytes / frameCost(layout->size));
+    }
+    case Format::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::atomic<std::size_t> gDecodes{0};
+std::atomic<std::size_t> gMainThreadDecodes{0};
 
 }  // namespace
 
@@ -268,114 +193,85 @@ double Image::screenScale() { return Screen::main().scale(); }
 
 void Image::setScreenScale(double scale) { Screen::main().setScale(scale > 0 ? scale : 1.0); }
 
-ImagePtr Image::fromData(std::string_view bytes, double scale) {
-  return decode(bytes, scale, false);
+ImagePtr Image::fromData(std::string_view bytes, double scale, PixelSize limit) {
+  return decode(bytes, scale, false, limit);
 }
 
-ImagePtr Image::animatedFromData(std::string_view bytes, double scale) {
-  return decode(bytes, scale, true);
+ImagePtr Image::animatedFromData(std::string_view bytes, double scale, PixelSize limit) {
+  return decode(bytes, scale, true, limit);
 }
 
 std::optional<Image::DecodeCost> Image::decodeCost(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return std::nullopt;
-  // Even reading the header makes the decoder build the tables that come before the frame.
-  if (jpeg_scan::isJpeg(bytes) && !jpeg_scan::huffmanTablesFit(bytes)) return std::nullopt;
-  int w = 0, h = 0, comp = 0;
-  auto ticket = ImageDecodeGate::shared().reserve(kHeaderReadingBytes);
-  ScopedDecoderHeap heap(ticket.bytes());
-  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
-                             &w, &h, &comp) ||
-      w <= 0 || h <= 0)
-    return std::nullopt;
-  DecodeCost cost{w, h, 1, 0};
-  const std::size_t frameCost = std::size_t(w) * std::size_t(h) * 4 + kFrameOverhead;
-  if (isGif(bytes)) {
-    // Counting stops one frame past what the budget allows: that many are already too many.
-    auto layout = gif_scan::scan(bytes, kMaxDecodedBytes / frameCost);
-    if (!layout) return std::nullopt;
-    cost.frames = layout->frames;
-  }
-  cost.bytes = frameCost * cost.frames;
-  return cost;
+  if (bytes.empty()) return std::nullopt;
+  const auto header = readHeader(formatOf(bytes), bytes);
+  if (!header) return std::nullopt;
+  return DecodeCost{header->size.width, header->size.height, header->frames,
+                    frameCost(header->size) * header->frames};
 }
 
-ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated) {
-  // The decoder's own arithmetic is in int: an image is refused from its header, before any
-  // pixel memory is taken, when all its frames would not fit the budget.
-  const auto cost = decodeCost(bytes);
-  if (!cost || cost->frames == 0 || cost->bytes > kMaxDecodedBytes) return nullptr;
-  // Decodes wait here while others hold the memory this one may need.
-  auto ticket = ImageDecodeGate::shared().reserve(workingBytes(*cost, bytes.size()));
+PixelSize Image::screenPixels() {
+  const Screen& screen = Screen::main();
+  const Rect bounds = screen.bounds();
+  return {std::max(1, int(std::ceil(bounds.width() * screen.scale()))),
+          std::max(1, int(std::ceil(bounds.height() * screen.scale())))};
+}
+
+PixelSize Image::fittedSize(PixelSize source, PixelSize limit) {
+  if (source.width <= 0 || source.height <= 0) return {0, 0};
+  limit = {std::max(1, limit.width), std::max(1, limit.height)};
+  if (source.width <= limit.width && source.height <= limit.height) return source;
+  const double factor = std::min(double(limit.width) / source.width, double(limit.height) / source.height);
+  return {std::clamp(int(std::lround(source.width * factor)), 1, limit.width),
+          std::clamp(int(std::lround(source.height * factor)), 1, limit.height)};
+}
+
+std::size_t Image::decodeCount() { return gDecodes.load(); }
+
+std::size_t Image::mainThreadDecodeCount() { return gMainThreadDecodes.load(); }
+
+ImagePtr Image::decode(std::string_view bytes, double scale, bool forceAnimated, PixelSize limit) {
+  if (bytes.empty()) return nullptr;
+  ++gDecodes;
+  if (base::MainLoop::main().isMainThread()) ++gMainThreadDecodes;
+  // An image is refused from its header, before any pixel memory is taken, when all its
+  // frames would not fit the budget.
+  const Format format = formatOf(bytes);
+  const auto header = readHeader(format, bytes);
+  if (!header || header->frames == 0 || frameCost(header->size) * header->frames > kMaxDecodedBytes)
+    return nullptr;
+  const PixelSize target = fittedSize(header->size, limit);
+  // Decodes wait here while others hold the memory this one may need: what the decoder
+  // holds at most, and the frames it hands back.
+  auto ticket = ImageDecodeGate::shared().reserve(header->workingBytes + frameCost(target) * header->frames);
   if (!ticket) return nullptr;
-  ScopedDecoderHeap heap(ticket.bytes());
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int len = int(bytes.size());
-  int w = 0, h = 0, comp = 0;
+
+  std::vector<Frame> frames;
+  switch (format) {
+    case Format::Png:
+      frames = PngDecoder::decode(bytes, *header, target);
+      break;
+    case Format::Jpeg:
+      frames = JpegDecoder::decode(bytes, *header, target);
+      break;
+    case Format::Gif:
+      frames = GifDecoder::decode(bytes, *header, target);
+      break;
+    case Format::None:
+      break;
+  }
+  if (frames.empty()) return nullptr;
 
   auto image = std::make_shared<Image>();
   image->scale_ = scale > 0 ? scale : 1;
-  image->frames_.clear();
-  const std::size_t frameBytes = std::size_t(cost->width) * cost->height * 4;
-
-  if (isGif(bytes)) {
-    // The decoder finds "the frame two back" at a wrong address (before its buffer) once a
-    // third frame asks to restore the previous one. Those frames are given disposal 2
-    // (restore the background), what the decoder itself does when it has no earlier frame.
-    std::string patched;
-    if (auto layout = gif_scan::scan(bytes, cost->frames); layout && !layout->restorePrevious.empty()) {
-      patched.assign(bytes);
-      for (std::size_t at : layout->restorePrevious)
-        patched[at] = static_cast<char>((static_cast<unsigned char>(patched[at]) & ~0x1C) | (2 << 2));
-      data = reinterpret_cast<const stbi_uc*>(patched.data());
-    }
-    int* delays = nullptr;
-    int frames = 0;
-    stbi_uc* pixels = stbi_load_gif_from_memory(data, len, &delays, &w, &h, &frames, &comp, 4);
-    // Without pixels the delays are the decoder's: on its out-of-memory path it has freed
-    // them already (without clearing the pointer), on every other path it never made them.
-    if (!pixels) return nullptr;
-    if (frames <= 0 || std::size_t(frames) > cost->frames || std::size_t(w) * h * 4 != frameBytes) {
-      stbi_image_free(pixels);
-      stbi_image_free(delays);  // the decoder's allocator made them
-      return nullptr;
-    }
   double total = 0;
-    for (int f = 0; f < frames; ++f) {
-      Frame frame;
-      frame.width = w;
-      frame.height = h;
-      frame.rgba = std::make_shared<const Pixels>(pixels + frameBytes * f,
-                                                  pixels + frameBytes * (f + 1));
-      frame.delay = delays ? std::max(0, delays[f]) / 1000.0 : 0;
-      total += frame.delay;
-      image->frames_.push_back(std::move(frame));
-    }
-    stbi_image_free(pixels);
-    stbi_image_free(delays);  // the decoder's allocator made them
+  for (const Frame& frame : frames) total += frame.delay;
+  const std::size_t count = frames.size();
+  image->frames_ = std::move(frames);
+  image->animated_ = forceAnimated || count > 1;
+  if (image->animated_) {
     // Frames that give no delay at all play at ten frames a second (computed in single
     // precision, as the platform's GIF reader does).
-    if (total == 0) total = double(float(frames) * 0.1f);
-    image->duration_ = total;
-    image->animated_ = forceAnimated || frames > 1;
-    if (!image->animated_) image->duration_ = 0;
-    return image;
-  }
-
-  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
-  if (!pixels) return nullptr;
-  if (std::size_t(w) * h * 4 != frameBytes) {
-    stbi_image_free(pixels);
-    return nullptr;
-  }
-  Frame frame;
-  frame.width = w;
-  frame.height = h;
-  frame.rgba = std::make_shared<const Pixels>(pixels, pixels + frameBytes);
-  stbi_image_free(pixels);
-  image->frames_.push_back(std::move(frame));
-  if (forceAnimated) {
-    image->animated_ = true;
-    image->duration_ = double(0.1f);
+    image->duration_ = total > 0 ? total : double(float(count) * 0.1f);
   }
   return image;
 }

@@ -18,6 +18,13 @@ namespace ui {
 class Image;
 using ImagePtr = std::shared_ptr<Image>;
 
+// A size in pixels.
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
 enum class RenderingMode { Automatic = 0, AlwaysOriginal = 1, AlwaysTemplate = 2 };
 enum class ResizingMode { Tile = 0, Stretch = 1 };
 // How the image is drawn over what is already there when tinting.
@@ -54,12 +61,26 @@ class Image {
   // Nothing when the bytes are no PNG, JPEG or GIF whose header can be read.
   static std::optional<DecodeCost> decodeCost(std::string_view bytes);
 
-  // Decodes PNG, JPEG or GIF bytes. A GIF keeps all its frames: the duration is the sum of
-  // the frame delays, or 0.1 s per frame when no frame gives a delay. Undecodable or empty
-  // data, or an image over kMaxDecodedBytes, gives nullptr.
-  static ImagePtr fromData(std::string_view bytes, double scale = screenScale());
+  // The main screen's size in pixels: the most any image can be shown at.
+  static PixelSize screenPixels();
+  // The size an image of `source` pixels is decoded at under `limit`: the image's own when it
+  // fits, else scaled down to fit, its proportions kept (at least one pixel each way).
+  static PixelSize fittedSize(PixelSize source, PixelSize limit);
+
+  // Decodes PNG, JPEG or GIF bytes, scaled down at decode to fit `limit` pixels (an image is
+  // kept no larger than it can be shown). A GIF keeps all its frames: the duration is the sum
+  // of the frame delays, or 0.1 s per frame when no frame gives a delay. Undecodable or
+  // empty data, or an image over kMaxDecodedBytes, gives nullptr.
+  static ImagePtr fromData(std::string_view bytes, double scale = screenScale(),
+                           PixelSize limit = screenPixels());
   // Same as fromData, but a single-frame or non-GIF image also counts as animated.
-  static ImagePtr animatedFromData(std::string_view bytes, double scale = screenScale());
+  static ImagePtr animatedFromData(std::string_view bytes, double scale = screenScale(),
+                                   PixelSize limit = screenPixels());
+
+  // Decodes done since the process started, and those of them that ran on the main loop's
+  // thread (none should: decoding belongs on a worker).
+  static std::size_t decodeCount();
+  static std::size_t mainThreadDecodeCount();
   // The resource image of that name from the main bundle's "images" folder: tries
   // "<name>@2x.png" (at scale 2), "<name>.png", "<name>.gif", "<name>.jpg" (a screen of scale
   // 1 tries the plain PNG before the double-scale one). nullptr when none can be read.
@@ -131,7 +152,7 @@ class Image {
   bool resizable_ = false;
   std::string name_;
 
-  static ImagePtr decode(std::string_view bytes, double scale, bool forceAnimated);
+  static ImagePtr decode(std::string_view bytes, double scale, bool forceAnimated, PixelSize limit);
 };
 
 }  // namespace ui

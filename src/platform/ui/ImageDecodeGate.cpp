@@ -70,23 +70,9 @@ std::size_t ImageDecodeGate::highWater() const {
   return highWater_;
 }
 
-void ImageDecodeGate::decoderAllocated(std::size_t bytes) {
-  const std::size_t now = decoderBytes_.fetch_add(bytes) + bytes;
-  std::size_t peak = decoderHighWater_.load();
-  while (now > peak && !decoderHighWater_.compare_exchange_weak(peak, now)) {
-  }
-}
-
-void ImageDecodeGate::decoderFreed(std::size_t bytes) { decoderBytes_.fetch_sub(bytes); }
-
-std::size_t ImageDecodeGate::decoderBytes() const { return decoderBytes_.load(); }
-
-std::size_t ImageDecodeGate::decoderHighWater() const { return decoderHighWater_.load(); }
-
 void ImageDecodeGate::resetHighWater() {
   std::lock_guard lock(mutex_);
   highWater_ = reserved_;
-  decoderHighWater_.store(decoderBytes_.load());
 }
 
 }  // namespace ui

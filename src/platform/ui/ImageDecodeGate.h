@@ -1,8 +1,7 @@
 #pragma once
 // Bounds the memory that image decoding takes at once, over all threads. A decode reserves
-// its worst case before it starts and waits while the reservations of others leave no room
-// for it; the decoder's allocations are counted, and refused beyond the reservation.
-#include <atomic>
+// its worst case (read from the header) before it starts and waits while the reservations of
+// others leave no room for it.
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -12,7 +11,7 @@ namespace ui {
 class ImageDecodeGate {
  public:
   // Room for one decode of the largest image accepted (Image::kMaxDecodedBytes and the
-  // decoder's working buffers) or for several small ones.
+  // decoder's working buffers) or for many small ones.
   static constexpr std::size_t kDefaultCapacity = std::size_t(288) << 20;
 
   // A reservation, given back when the ticket ends. An empty ticket is a refusal.
@@ -50,13 +49,6 @@ class ImageDecodeGate {
   // The most bytes reserved at once since the last reset.
   std::size_t highWater() const;
 
-  // The decoder's allocator reports what it takes and gives back.
-  void decoderAllocated(std::size_t bytes);
-  void decoderFreed(std::size_t bytes);
-  // Bytes the decoder holds now, and the most it held at once since the last reset.
-  std::size_t decoderBytes() const;
-  std::size_t decoderHighWater() const;
-
   void resetHighWater();
 
  private:
@@ -67,8 +59,6 @@ class ImageDecodeGate {
   std::size_t capacity_;
   std::size_t reserved_ = 0;
   std::size_t highWater_ = 0;
-  std::atomic<std::size_t> decoderBytes_{0};
-  std::atomic<std::size_t> decoderHighWater_{0};
 };
 
 }  // namespace ui

@@ -298,10 +298,12 @@ void ImageLoading::load(Cache& cache, const std::shared_ptr<View>& owner, Slot s
   request.url = url;
   request.setHeader("Accept", "image/*");
   Cache* targetCache = &cache;
+  // Read here, on the main loop: the worker decodes at the screen's scale, no larger than it.
   const double scale = Image::screenScale();
+  const PixelSize limit = Image::screenPixels();
   auto operation = net::HttpClient::send(
       std::move(request),
-      [flightKey, flightId, url, targetCache, scale](const std::shared_ptr<net::HttpOperation>& op) {
+      [flightKey, flightId, url, targetCache, scale, limit](const std::shared_ptr<net::HttpOperation>& op) {
         if (op->error()) {
           if (!op->error()->isCancelled())
             base::log::debug("image load failed: {} {}", op->error()->domain, op->error()->code);
@@ -320,8 +322,8 @@ void ImageLoading::load(Cache& cache, const std::shared_ptr<View>& owner, Slot s
         }
         // Decoding may take a while for large pictures: keep it off the main loop.
         base::GlobalQueue::shared().async(
-            [flightKey, flightId, url, targetCache, scale, body = response.body] {
-              ImagePtr image = Image::fromData(body, scale);
+            [flightKey, flightId, url, targetCache, scale, limit, body = response.body] {
+              ImagePtr image = Image::fromData(body, scale, limit);
               if (image) targetCache->setImage(url, image);
               base::MainLoop::main().async([flightKey, flightId, image, url] {
                 if (image)

@@ -88,8 +88,9 @@ std::shared_ptr<ui::Button> centreButtonWithController(const std::shared_ptr<fou
       ui::ImageLoading::setBackgroundImageForState(button, ui::ControlStateNormal, *background);
   }
   std::weak_ptr<ui::Button> weakButton = button;
-  url_image_cache::imageWithURLString(item->icon(),
-                                      [weakButton](const ui::ImagePtr& image) { widenToImage(weakButton, image); });
+  url_image_cache::imageWithURLString(
+      item->icon(), [weakButton](const ui::ImagePtr& image) { widenToImage(weakButton, image); },
+      url_image_cache::ImageUse::BarIcon);
   button->setTitle(item->text().text(), ui::ControlStateNormal);
   if (auto colour = topTextColor()) button->setTitleColor(colour, ui::ControlStateNormal);
   auto page = weakly(controller);
@@ -109,8 +110,9 @@ std::shared_ptr<ui::BarButtonItem> customRightBarItemWithImageURL(
   if (auto colour = topTextColor()) button->setTitleColor(colour, ui::ControlStateNormal);
   if (background) button->setBackgroundColor(background);
   std::weak_ptr<ui::Button> weakButton = button;
-  url_image_cache::imageWithURLString(imageURL,
-                                      [weakButton](const ui::ImagePtr& image) { widenToImage(weakButton, image); });
+  url_image_cache::imageWithURLString(
+      imageURL, [weakButton](const ui::ImagePtr& image) { widenToImage(weakButton, image); },
+      url_image_cache::ImageUse::BarIcon);
   auto page = weakly(controller);
   auto href = item ? item->href() : nullptr;
   button->addTarget(ui::ControlEventTouchUpInside, [page, href](ui::Control&) {

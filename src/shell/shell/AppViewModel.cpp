@@ -180,8 +180,10 @@ void AppViewModel::setTabbarItems() {
 
   auto tabs = std::make_shared<Controllers>();
   moreList_.clear();
-  // Read here, on the main thread: the icon tasks decode at the screen's scale.
+  // Read here, on the main thread: the icon tasks decode at the screen's scale, no larger
+  // than an icon is shown.
   const double scale = ui::Image::screenScale();
+  const ui::PixelSize iconLimit = url_image_cache::decodeLimit(url_image_cache::ImageUse::ModuleIcon);
 
   // The tabs' pages, filled in below; the icon items reach them through it.
   const std::size_t tabCount = std::min(n, limit + 1);
@@ -197,10 +199,10 @@ void AppViewModel::setTabbarItems() {
     const std::string iconURL = module.icon().text().value_or(std::string());
     auto group = group_;
     const base::Seconds timeout(iconDownloadTimeout());
-    group_->async(base::GlobalQueue::shared(), [group, tabPages, i, iconURL, title, timeout, scale] {
+    group_->async(base::GlobalQueue::shared(), [group, tabPages, i, iconURL, title, timeout, scale, iconLimit] {
       // Decoded here, once. Only an image is an icon: an error page or an empty answer is
       // neither used from the cache nor kept in it, so a later start fetches again.
-      ui::ImagePtr icon = url_image_cache::imageFromCacheOrDownload(iconURL, scale, timeout);
+      ui::ImagePtr icon = url_image_cache::imageFromCacheOrDownload(iconURL, scale, iconLimit, timeout);
       group->enter();
       base::MainLoop::main().async([group, tabPages, i, title, icon = std::move(icon)] {
         if (auto page = (*tabPages)[i].lock()) {
@@ -234,13 +236,16 @@ void AppViewModel::setTabbarItems() {
     controller_type::setControllerType(*page, module.type().text());
     std::weak_ptr<LevelOneViewController> weakPage = page;
     std::weak_ptr<ui::TabBarController> weakTabs = tabBarController_;
-    url_image_cache::imageWithURLString(module.icon(), [weakPage, weakTabs, title](const ui::ImagePtr& image) {
-      auto target = weakPage.lock();
-      if (!target) return;
-      target->setTabBarItem(std::make_shared<ui::TabBarItem>(title, image, 0));
-      // An icon that comes after the tabs were installed still reaches the overlay's cell.
-      TemplateModel::reloadCollectionItemWithTabBarController(weakTabs.lock(), target);
-    });
+    url_image_cache::imageWithURLString(
+        module.icon(),
+        [weakPage, weakTabs, title](const ui::ImagePtr& image) {
+          auto target = weakPage.lock();
+          if (!target) return;
+          target->setTabBarItem(std::make_shared<ui::TabBarItem>(title, image, 0));
+          // An icon that comes after the tabs were installed still reaches the overlay's cell.
+          TemplateModel::reloadCollectionItemWithTabBarController(weakTabs.lock(), target);
+        },
+        url_image_cache::ImageUse::ModuleIcon);
     moreList_.push_back(page);
   }
 

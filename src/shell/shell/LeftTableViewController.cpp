@@ -158,10 +158,13 @@ std::shared_ptr<ui::TableViewCell> LeftTableViewController::cellForRowAtIndexPat
   // The cell is held weakly, and an icon lands only while the cell still shows its row.
   std::weak_ptr<ui::TableViewCell> weakCell = cell;
   const int row = indexPath.row;
-  url_image_cache::imageWithURLString(module->icon(), [weakCell, row](const ui::ImagePtr& image) {
-    auto target = weakCell.lock();
-    if (target && target->tag() == row) target->imageView()->setImage(image);
-  });
+  url_image_cache::imageWithURLString(
+      module->icon(),
+      [weakCell, row](const ui::ImagePtr& image) {
+        auto target = weakCell.lock();
+        if (target && target->tag() == row) target->imageView()->setImage(image);
+      },
+      url_image_cache::ImageUse::ModuleIcon);
   return cell;
 }
 

@@ -27,15 +27,15 @@ TEST_F(ImageBudgetTest, FlatGifFramesDecodeWithTheirColoursAndDelays) {
   EXPECT_EQ(image->pixelWidth(), 70);
   EXPECT_EQ(image->pixelHeight(), 33);
   const ui::Color colours[] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}};
-  // A frame without a control block keeps the delay before it, as the decoder reads it.
-  const double delays[] = {0.05, 0.1, 0.1, 0};
+  // A control block speaks for the one image after it: a frame without one has no delay.
+  const double delays[] = {0.05, 0.1, 0, 0};
   for (std::size_t f = 0; f < 4; ++f) {
     SCOPED_TRACE(f);
     for (auto [x, y] : {std::pair{0, 0}, {69, 0}, {35, 16}, {69, 32}})
       EXPECT_EQ(image->pixelAt(x, y, f).hexString(), colours[f].hexString());
     EXPECT_DOUBLE_EQ(image->frames()[f].delay, delays[f]);
   }
-  EXPECT_NEAR(image->duration(), 0.25, 1e-9);
+  EXPECT_NEAR(image->duration(), 0.15, 1e-9);
 
   auto cost = Image::decodeCost(bytes);
   ASSERT_TRUE(cost);
@@ -71,7 +71,7 @@ TEST_F(ImageBudgetTest, AllFramesTogetherMustFitTheBudget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string bytes = fixtures::gif(c.width, c.height, std::vector<GifFrame>(c.frames, GifFrame{2, 1}));
-    auto image = Image::fromData(bytes, 1);
+    auto image = Image::fromData(bytes, 1, {c.width, c.height});
     EXPECT_EQ(image != nullptr, c.accepted);
     if (image) {
       EXPECT_EQ(image->frameCount(), c.frames);
@@ -80,25 +80,9 @@ TEST_F(ImageBudgetTest, AllFramesTogetherMustFitTheBudget) {
   }
 }
 
-// The frame count comes from walking the blocks as the decoder does: a graphic control block
-// of an odd length is stepped over alone, so a frame right after it still counts.
-TEST_F(ImageBudgetTest, FramesAfterAnOddControlBlockAreCounted) {
-  const std::string one = fixtures::gif(4, 4, {{1, -1}});
-  const std::string frame = one.substr(13 + 12, one.size() - 13 - 12 - 1);  // descriptor and data
-  std::string bytes = one.substr(0, 13 + 12);
-  for (int i = 0; i < 3; ++i) bytes += std::string("\x21\xF9\x02\xAA\xBB", 5) + frame;
-  bytes += '\x3B';
-  auto cost = Image::decodeCost(bytes);
-  ASSERT_TRUE(cost);
-  EXPECT_EQ(cost->frames, 3u);
-  auto image = Image::fromData(bytes, 1);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->frameCount(), 3u);
-}
-
-// A Huffman table whose sixteen counts announce more than 256 codes made the decoder write
-// past its table of code sizes, in the header read already when the table comes before the
-// frame. Such a file is refused; the same file with its tables intact still decodes.
+// A Huffman table whose sixteen counts announce more than 256 codes is no table: the file
+// is refused, whether the table comes before or after the frame header; the same file with
+// its tables intact still decodes.
 TEST_F(ImageBudgetTest, AJpegWhoseHuffmanTableOverflowsIsRefused) {
   std::ifstream in(std::string(PORTAL_RESOURCES_DIR) + "/images/LaunchImage.jpg", std::ios::binary);
   std::stringstream read;
@@ -121,21 +105,41 @@ TEST_F(ImageBudgetTest, AJpegWhoseHuffmanTableOverflowsIsRefused) {
   }
 }
 
-// From the third frame on, a frame that asks to restore the previous one made the decoder
-// copy from before the start of its own buffer. Such frames restore the background instead.
-TEST_F(ImageBudgetTest, FramesThatRestoreThePreviousOneDecodeWithinTheirBuffer) {
-  std::string bytes = fixtures::gif(8, 8, {{1, 10}, {2, 10}, {3, 10}, {1, 10}});
-  std::size_t blocks = 0;
-  for (std::size_t at = bytes.find("\x21\xF9\x04"); at != std::string::npos; at = bytes.find("\x21\xF9\x04", at + 1)) {
-    bytes[at + 3] = static_cast<char>((static_cast<unsigned char>(bytes[at + 3]) & ~0x1C) | (3 << 2));
-    ++blocks;
+// Each frame is drawn over what the frame before left, as that frame's disposal method says:
+// kept (1), cleared to transparent (2) or put back as it was before it (3). A transparent
+// pixel lets the canvas show through.
+TEST_F(ImageBudgetTest, FramesAreComposedAsTheirDisposalMethodsSay) {
+  // White everywhere; a red square at (2,2)-(5,5), disposed of as the case says; a green
+  // square at (4,4)-(7,7); then a top row all of the entry its frame calls transparent.
+  struct Case {
+    const char* what;
+    int disposal;
+    const char* redCorner;  // (2,2) in the third frame
+    const char* white;      // (0,0) in the third frame
+  };
+  const Case cases[] = {
+      {"no disposal keeps the red square", 0, "#FF0000FF", "#FFFFFFFF"},
+      {"kept", 1, "#FF0000FF", "#FFFFFFFF"},
+      {"cleared to transparent", 2, "#00000000", "#FFFFFFFF"},
+      {"restored to what was before it", 3, "#FFFFFFFF", "#FFFFFFFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GifFrame white{1, 10};
+    GifFrame red{2, 10, 2, 2, 4, 4, c.disposal};
+    GifFrame green{3, 10, 4, 4, 4, 4};
+    GifFrame clear{0, 10, 0, 0, 8, 1, 0, 0};  // a row all of the transparent entry
+    const std::string bytes = fixtures::gif(8, 8, {white, red, green, clear});
+    auto image = Image::fromData(bytes, 1);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->frameCount(), 4u);
+    EXPECT_EQ(image->pixelAt(3, 3, 1).hexString(), "#FF0000FF") << "the red square is drawn";
+    EXPECT_EQ(image->pixelAt(2, 2, 2).hexString(), c.redCorner);
+    EXPECT_EQ(image->pixelAt(0, 0, 2).hexString(), c.white);
+    EXPECT_EQ(image->pixelAt(5, 5, 2).hexString(), "#00FF00FF") << "the green square is over it";
+    EXPECT_EQ(image->pixelAt(0, 0, 3).hexString(), "#FFFFFFFF") << "a transparent row shows the canvas";
+    EXPECT_EQ(image->pixelAt(5, 5, 3).hexString(), "#00FF00FF");
   }
-  ASSERT_EQ(blocks, 4u);
-  auto image = Image::animatedFromData(bytes, 1);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->frameCount(), 4u);
-  EXPECT_EQ(image->pixelAt(7, 7).hexString(), Image::fromData(fixtures::gif(8, 8, {{1, 10}}), 1)->pixelAt(7, 7).hexString())
-      << "the first frame is drawn as it stands";
 }
 
 }  // namespace

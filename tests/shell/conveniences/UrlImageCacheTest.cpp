@@ -6,8 +6,10 @@
 
 #include "platform/base/MainLoop.h"
 #include "platform/store/ObjectCache.h"
+#include "platform/ui/Image.h"
 #include "shell/conveniences/ShellTestFixture.h"
 #include "shell/conveniences/UrlImageCache.h"
+#include "support/ImageFixtures.h"
 #include "support/TestHttpServer.h"
 
 namespace {
@@ -69,17 +71,70 @@ TEST_F(UrlImageCacheTest, MissIsDownloadedCachedAndHandedOverLaterOnTheMainLoop)
   EXPECT_EQ(cache().objectForKey(url), png) << "the file's bytes under the URL text";
 }
 
-TEST_F(UrlImageCacheTest, HitIsHandedOverBeforeTheCallReturns) {
+// A later request finds the decoded image in memory and is handed that very image before
+// the call returns, without a decode or a download.
+TEST_F(UrlImageCacheTest, ADecodedImageInMemoryIsHandedOverBeforeTheCallReturns) {
   const auto url = server.url("/icon.png");
-  cache().setObject(url, png);
+  auto first = std::make_shared<Delivery>();
+  imageWithURLString(url, recordInto(first));
+  ASSERT_TRUE(runUntil([&] { return first->calls > 0; }));
+  drain();
+  ASSERT_TRUE(first->image);
+  const std::size_t decodes = ui::Image::decodeCount();
   auto d = std::make_shared<Delivery>();
   imageWithURLString(url, recordInto(d));
   EXPECT_EQ(d->calls, 1);
-  ASSERT_TRUE(d->image);
+  EXPECT_EQ(d->image, first->image) << "the image the cache holds";
   EXPECT_TRUE(d->onMainThread);
   drain();
   EXPECT_EQ(d->calls, 1);
+  EXPECT_EQ(ui::Image::decodeCount(), decodes);
+  EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// Bytes that the object cache holds in memory are still decoded on a worker, never on the
+// calling thread; nothing is downloaded.
+TEST_F(UrlImageCacheTest, CachedBytesAreDecodedOffTheMainThread) {
+  const auto url = server.url("/icon.png");
+  cache().setObject(url, png);
+  ASSERT_TRUE(cache().memoryContainsObjectForKey(url));
+  const std::size_t onMain = ui::Image::mainThreadDecodeCount();
+  auto d = std::make_shared<Delivery>();
+  imageWithURLString(url, recordInto(d));
+  EXPECT_EQ(d->calls, 0);
+  ASSERT_TRUE(runUntil([&] { return d->calls > 0; }));
+  drain();
+  EXPECT_EQ(d->calls, 1);
+  ASSERT_TRUE(d->image);
+  EXPECT_TRUE(d->onMainThread);
+  EXPECT_EQ(ui::Image::mainThreadDecodeCount(), onMain);
   EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// An image is decoded no larger than where it is shown: a module icon at 30 points, a bar
+// icon at the bar's 44 points, anything else at the screen's size (here 320 × 568 at scale 2).
+// One URL used in two places gives two images.
+TEST_F(UrlImageCacheTest, ImagesAreDecodedAtTheSizeTheirUseShows) {
+  using shell::url_image_cache::ImageUse;
+  server.reply("GET", "/large.png", 200, "image/png", testsupport::image_fixtures::png(4000, 3000, 0x3366CCFF));
+  const auto url = server.url("/large.png");
+  struct Case {
+    ImageUse use;
+    int width, height;
+  };
+  for (const Case& c : {Case{ImageUse::ModuleIcon, 60, 45}, Case{ImageUse::BarIcon, 117, 88},
+                        Case{ImageUse::Picture, 640, 480}}) {
+    auto d = std::make_shared<Delivery>();
+    imageWithURLString(url, recordInto(d), c.use);
+    ASSERT_TRUE(runUntil([&] { return d->calls > 0; }));
+    ASSERT_TRUE(d->image);
+    EXPECT_EQ(d->image->pixelWidth(), c.width);
+    EXPECT_EQ(d->image->pixelHeight(), c.height);
+    EXPECT_EQ(d->image->scale(), 2);
+    EXPECT_EQ(d->image->pixelAt(c.width / 2, c.height / 2).hexString(), "#3366CCFF");
+  }
+  EXPECT_EQ(server.requestCount(), 1u) << "the bytes are downloaded once";
+  EXPECT_EQ(shell::url_image_cache::decodedImages().count(), 3u);
 }
 
 // The disk read and the decoding happen off the main thread; nothing is downloaded.
@@ -104,6 +159,7 @@ TEST_F(UrlImageCacheTest, CachedBytesThatAreNoImageAreFetchedAgain) {
   for (bool inMemory : {true, false}) {
     SCOPED_TRACE(inMemory ? "memory tier" : "disk tier");
     const auto before = server.requestCount();
+    shell::url_image_cache::decodedImages().clear();  // only the damaged bytes are cached
     cache().setObject(url, "damaged");
     if (!inMemory) cache().removeAllMemoryObjects();
     auto d = std::make_shared<Delivery>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +27,7 @@
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "shell/conveniences/ControllerType.h"
+#include "shell/conveniences/UrlImageCache.h"
 #include "shell/shell/AppViewModel.h"
 #include "shell/shell/DefaultViewController.h"
 #include "shell/shell/LeftTableViewController.h"
@@ -264,7 +267,9 @@ TEST_F(AppViewModelTest, ZeroByteOrNonImageCachedIconIsFetchedAgain) {
   ASSERT_TRUE(cache.objectForKey(kept).has_value());
   cache.setObject(emptied, "");
   cache.setObject(paged, "<html><body>502 Bad Gateway</body></html>");
+  // A new start: nothing in memory, neither bytes nor decoded images.
   cache.removeAllMemoryObjects();
+  shell::url_image_cache::decodedImages().clear();
 
   auto& backend = shelltest::demoBackend();
   backend.clearRequests();
@@ -377,6 +382,155 @@ TEST_F(IconHostTest, HugeIconsAreRefusedAndTheLaunchStaysSmall) {
   EXPECT_LT(peak.growth(), std::size_t(100) << 20);
   advance(3.0);
   EXPECT_EQ(root(), model_->tabBarController());
+}
+
+// The modules of the description made `count` long (copies of the first), each with the icon
+// at `path` + its number + `extension`.
+void iconModules(nlohmann::json& d, testsupport::TestHttpServer& server, std::size_t count, const std::string& path,
+                 const std::string& extension) {
+  auto modules = d["modules"];
+  while (modules.size() < count) modules.push_back(modules[0]);
+  modules.erase(modules.begin() + static_cast<std::ptrdiff_t>(count), modules.end());
+  for (std::size_t i = 0; i < count; ++i) {
+    modules[i]["text"] = "m" + std::to_string(i);
+    modules[i]["icon"] = server.url(path + std::to_string(i) + extension);
+  }
+  d["modules"] = modules;
+}
+
+// A JPEG whose scans name a Huffman table that no segment defines, served for 8 module icons:
+// the earlier decoder read the table from memory it never cleared and crashed the launch. The
+// shell comes up at every launch; each icon is refused as an undecodable one.
+class CraftedJpegIconTest : public IconHostTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CraftedJpegIconTest, ShellComesUpWithTheCraftedJpegForEightIcons) {
+  const std::string jpeg = testsupport::image_fixtures::file("jpeg-undefined-table-shaped.jpg");
+  ASSERT_GT(jpeg.size(), 100000u);
+  serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 8, "/static/icons/crafted", ".jpg"); });
+  for (int i = 0; i < 8; ++i)
+    server_.reply("GET", "/static/icons/crafted" + std::to_string(i) + ".jpg", 200, "image/jpeg", jpeg);
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  // The module tabs, then the more tab.
+  auto tabs = model_->tabBarController()->viewControllers();
+  ASSERT_GE(tabs.size(), 2u);
+  ASSERT_FALSE(model_->moreViewControllers().empty());
+  for (const auto& page : model_->moreViewControllers())
+    EXPECT_TRUE(!page->tabBarItem() || !page->tabBarItem()->image()) << page->title();
+  for (std::size_t i = 0; i + 1 < tabs.size(); ++i) {
+    auto item = rootPage(tabs[i])->tabBarItem();
+    EXPECT_EQ(item->title(), "m" + std::to_string(i));
+    EXPECT_EQ(item->image(), nullptr) << "tab " << i;
+  }
+  advance(3.0);
+  EXPECT_EQ(root(), model_->tabBarController());
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeLaunches, CraftedJpegIconTest, ::testing::Range(0, 3));
+
+// A progressive JPEG of 4095 × 4095 with 3000 scans as the one module's icon: the decode ends
+// at the scan limit, the icon is refused like an undecodable one, and the shell comes up.
+TEST_F(IconHostTest, AnIconOfThousandsOfScansIsRefusedAndTheShellComesUp) {
+  serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 1, "/static/icons/scans", ".jpg"); });
+  server_.reply("GET", "/static/icons/scans0.jpg", 200, "image/jpeg", testsupport::image_fixtures::file("jpeg-progressive-3000-scans.jpg"));
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  auto tabs = model_->tabBarController()->viewControllers();
+  ASSERT_EQ(tabs.size(), 1u);
+  auto item = rootPage(tabs[0])->tabBarItem();
+  EXPECT_EQ(item->title(), "m0");
+  EXPECT_EQ(item->image(), nullptr);
+  EXPECT_FALSE(store::ObjectCache::shared().objectForKey(server_.url("/static/icons/scans0.jpg")).has_value())
+      << "a refused icon is not kept";
+}
+
+// 20 module icons of 4000 × 4000 pixels (a PNG of a few dozen kilobytes each): each is decoded
+// at the size a tab shows it, 30 points, so the launch stays small and every tab and overflow
+// entry shows its icon. Before, each was kept at full size and the launch took 1.3 GB.
+TEST_F(IconHostTest, TwentyLargeIconsAreKeptAtTheirShownSize) {
+  const std::string png = testsupport::image_fixtures::png(4000, 4000, 0x3366CCFF);
+  serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 20, "/static/icons/large", ".png"); });
+  for (int i = 0; i < 20; ++i)
+    server_.reply("GET", "/static/icons/large" + std::to_string(i) + ".png", 200, "image/png", png);
+  testsupport::PeakMemory peak;
+  launch();
+  ASSERT_TRUE(runUntilShellComplete());
+  drain();
+  auto tabs = model_->tabBarController()->viewControllers();
+  std::vector<ui::ImagePtr> icons;
+  for (std::size_t i = 0; i + 1 < tabs.size(); ++i) icons.push_back(rootPage(tabs[i])->tabBarItem()->image());
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& page : model_->moreViewControllers())
+      if (!page->tabBarItem() || !page->tabBarItem()->image()) return false;
+    return true;
+  }));
+  for (const auto& page : model_->moreViewControllers()) icons.push_back(page->tabBarItem()->image());
+  EXPECT_GE(icons.size(), 19u) << "the module tabs and the more list";
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    ASSERT_NE(icons[i], nullptr) << i;
+    EXPECT_EQ(icons[i]->size(), (ui::Size{30, 30})) << i;
+    EXPECT_EQ(icons[i]->pixelAt(30, 30).hexString(), "#3366CCFF") << i;
+  }
+  EXPECT_LT(peak.growth(), std::size_t(100) << 20);
+  advance(3.0);
+  EXPECT_EQ(root(), model_->tabBarController());
+}
+
+// The processor time of the whole process (every thread, the test's servers included).
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A JPEG of 40 × 60 behind 7.5 MB of segments of `marker`, each holding `body` over and over.
+std::string jpegBehindSegments(unsigned char marker, const std::string& body) {
+  std::ifstream in(std::string(PORTAL_RESOURCES_DIR) + "/images/LaunchImage.jpg", std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string jpeg = read.str();
+  const std::size_t perSegment = 65000 / body.size(), length = 2 + perSegment * body.size();
+  std::string segment = {char(0xFF), char(marker), char(length >> 8), char(length & 0xFF)};
+  for (std::size_t i = 0; i < perSegment; ++i) segment += body;
+  std::string padding;
+  while (padding.size() < (std::size_t(15) << 19)) padding += segment;
+  return jpeg.substr(0, 2) + padding + jpeg.substr(2);
+}
+
+// Five icons of a small JPEG behind 7.5 MB of Huffman table segments: a launch with them
+// takes at most three times the processor time of a launch whose icons are as large but
+// behind comment segments, which the decoder steps over. Before, each table segment started a
+// walk of up to 64 KB and the launch took twenty times as long.
+TEST_F(IconHostTest, IconsBehindManyTableSegmentsCostLittleMoreThanTheirBytes) {
+  std::string table = {char(0x11)};  // an AC table of 200 codes of 8 bits
+  for (int bits = 1; bits <= 16; ++bits) table += char(bits == 8 ? 200 : 0);
+  for (int i = 0; i < 200; ++i) table += char(i);
+  const std::string tables = jpegBehindSegments(0xC4, table);
+  const std::string comments = jpegBehindSegments(0xFE, std::string(table.size(), 'c'));
+  ASSERT_EQ(tables.size(), comments.size());
+  serveDescription([&](nlohmann::json& d) { iconModules(d, server_, 5, "/static/icons/padded", ".jpg"); });
+
+  auto launchWith = [&](const std::string& icon) {
+    store::ObjectCache::shared().removeAllObjects();
+    shell::url_image_cache::decodedImages().clear();
+    for (int i = 0; i < 5; ++i)
+      server_.reply("GET", "/static/icons/padded" + std::to_string(i) + ".jpg", 200, "image/jpeg", icon);
+    const double start = processorSeconds();
+    launch();
+    EXPECT_TRUE(runUntilShellComplete());
+    drain();
+    const double spent = processorSeconds() - start;
+    auto tabs = model_->tabBarController()->viewControllers();
+    for (std::size_t i = 0; i + 1 < tabs.size(); ++i) EXPECT_NE(rootPage(tabs[i])->tabBarItem()->image(), nullptr) << i;
+    return spent;
+  };
+  launchWith(comments);  // the first launch of the process pays for what later ones reuse
+  const double cheap = launchWith(comments);
+  const double costly = launchWith(tables);
+  EXPECT_LE(costly, 3 * cheap) << costly << " s against " << cheap << " s";
 }
 
 // A description nested 200 000 levels deep once overflowed the stack; it fails as an answer

@@ -11,9 +11,13 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/SideMenuContainer.h"
 #include "shell/more/OverflowTestFixture.h"
+#include "shell/conveniences/UrlImageCache.h"
 #include "shell/shell/LeftTableViewController.h"
+#include "support/ImageFixtures.h"
+#include "support/TestHttpServer.h"
 
 namespace {
 
@@ -233,6 +237,7 @@ TEST_F(SideMenuTest, LateIconLandsOnlyOnTheRowItWasFetchedFor) {
   for (bool reused : {false, true}) {
     SCOPED_TRACE(reused ? "reused for another row" : "still on its row");
     store::ObjectCache::shared().removeObjectForKey(icon);
+    shell::url_image_cache::decodedImages().clear();
     // A table whose every cell is this one, so the cell is reused at once.
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Subtitle, "cell");
     ui::TableView table(Rect(0, 0, 240, 400), ui::TableView::Style::Plain);
@@ -264,6 +269,47 @@ TEST_F(SideMenuTest, MenuIsReleasedWithItsCells) {
   EXPECT_TRUE(weakCell.expired());
   ASSERT_TRUE(runUntil([&] { return store::ObjectCache::shared().objectForKey(icon).has_value(); }));
   drain();
+}
+
+// The menu reloads its rows each time it appears. With large icons, opening it decodes nothing
+// on the main thread: each icon is decoded once, on a worker, at a row's icon size, and every
+// later opening is handed the decoded image the cache holds.
+TEST_F(SideMenuTest, OpeningTheMenuWithLargeIconsDecodesNothingOnTheMainThread) {
+  launchMenu();
+  testsupport::TestHttpServer icons;
+  const std::string large = testsupport::image_fixtures::png(4000, 4000, 0x3366CCFF);
+  for (std::size_t i = 0; i < modules().size(); ++i) {
+    const std::string path = "/large" + std::to_string(i) + ".png";
+    icons.reply("GET", path, 200, "image/png", large);
+    modules()[i]->setIcon(icons.url(path));
+  }
+  auto table = menu_->menuTableView();
+  const auto shownRows = [&] {
+    std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+    for (int row = 0; row < table->numberOfRowsInSection(0); ++row)
+      if (auto cell = table->cellForRowAtIndexPath(IndexPath::forRow(row, 0))) cells.push_back(cell);
+    return cells;
+  };
+  const std::size_t onMain = ui::Image::mainThreadDecodeCount();
+  const std::size_t decodes = ui::Image::decodeCount();
+  for (int opening = 0; opening < 3; ++opening) {
+    SCOPED_TRACE(opening);
+    container_->presentLeftMenuViewController();
+    ASSERT_TRUE(runUntil([&] {
+      for (const auto& cell : shownRows())
+        if (!cell->imageView()->image()) return false;
+      return true;
+    }));
+    for (const auto& cell : shownRows()) {
+      EXPECT_EQ(cell->imageView()->image()->pixelWidth(), 60) << "30 points at scale 2";
+      EXPECT_EQ(cell->imageView()->image()->pixelAt(30, 30).hexString(), "#3366CCFF");
+    }
+    container_->hideMenuViewController();
+    drain();
+  }
+  EXPECT_EQ(ui::Image::mainThreadDecodeCount(), onMain);
+  EXPECT_GT(ui::Image::decodeCount(), decodes);
+  EXPECT_LE(ui::Image::decodeCount() - decodes, modules().size()) << "each icon is decoded once";
 }
 
 }  // namespace
