@@ -147,7 +147,7 @@ class WebView : public ui::View {
   std::map<std::string, std::string> fixedResults_;
   std::vector<std::string> evaluatedScripts_;
 
-  base::Seconds timeout_{60};
+  base::Seconds timeout_ = net::HttpRequest::defaultTimeout();
   bool scalesPageToFit_ = false;
   bool allowsInlineMediaPlayback_ = false;
 };
