@@ -9,7 +9,6 @@
 #include <strings.h>
 
 #include "platform/net/CookieStorage.h"
-#include "platform/net/Origin.h"
 
 namespace net {
 

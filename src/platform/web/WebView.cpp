@@ -11,7 +11,6 @@
 #include "platform/net/Charset.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpOperation.h"
-#include "platform/net/Origin.h"
 #include "platform/web/Html.h"
 
 namespace web {
@@ -281,6 +280,10 @@ void WebView::received(std::uint64_t generation, const std::shared_ptr<net::Http
     return;
   }
   net::HttpRequest next = std::move(hop.request);
+  // The hop is sent with what is left of the load's time-out (follower_); the request the page
+  // keeps for a reload or its history has the whole of it.
+  next.timeout = pending_.timeout;
+  next.connectTimeout = pending_.connectTimeout;
   // The delegate judges the hop knowing which URL answered with it.
   redirectSource_ = pending_.url;
   bool allowed = ask(next, NavigationType::Other, true);
