@@ -1,6 +1,7 @@
 // portal-client: the portal client, headless, against the built-in demo portal or a real backend.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "demo/src/DemoBackend.h"
 #include "demo/src/PayRoutes.h"
 #include "foundation/AppDelegate.h"
+#include "foundation/AppHTTPManager.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Config.h"
 #include "member/login/UserLoginViewController.h"
@@ -25,6 +27,8 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Directories.h"
 #include "platform/base/FolderLock.h"
+#include "platform/base/Log.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/base/MainLoop.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
   bool serveDemoOnly = false, virtualTime = false, qqInstalled = false, environmentButton = false,
        resetEnvironment = false;
   std::string systemVersion;
+  double requestTimeout = 0;
   cli.add_option("--home", home, "Folder for every file of the run (default: $XDG_CACHE_HOME/portal-client or ~/.cache/portal-client)");
   cli.add_option("--config", configFile, "Another AppConfig property list: talk to the backend it names instead of the demo")
       ->check(CLI::ExistingFile);
@@ -128,6 +133,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--qq-installed", qqInstalled, "The QQ client is installed and supports sharing");
   cli.add_flag("--environment-button", environmentButton,
                "A tester's build: the login screen has the button (testSetting) that opens the environment screen");
+  cli.add_option("--request-timeout", requestTimeout,
+                 "Seconds a request (backend request or page load) may take, the wait for its answer included (default: 60)")
+      ->check(CLI::Range(0.1, 3600.0));
   cli.add_flag("--reset-environment", resetEnvironment,
                "Forget the backend root and application id that the environment screen kept in the home folder");
   CLI11_PARSE(cli, argc, argv);
@@ -227,6 +235,8 @@ int main(int argc, char** argv) {
     base::Bundle::main().overrideResource("AppConfig", "plist", configFile);
   }
   foundation::Config::reloadShared();
+  if (requestTimeout > 0) net::HttpRequest::defaultTimeout() = base::Seconds(requestTimeout);
+  auto& backendClient = foundation::AppHTTPManager::sharedManager();
 
   app::registerProvidedScreensAndServices();
   auto delegate = std::make_shared<foundation::AppDelegate>();
@@ -238,8 +248,14 @@ int main(int argc, char** argv) {
   auto& loop = base::MainLoop::main();
   bool handedOver = false;
   if (model) {
+    // Said at once: a backend that keeps silent otherwise looks like a program that hangs.
+    if (!model->appInfoModel())
+      std::cerr << "portal-client: waiting for the portal description from "
+                << base::log::outsideText(backendClient.baseURL()) << std::endl;
+    // The request's own time-out ends the wait for the description, with its reason.
+    const base::Seconds launchLimit = std::max(base::Seconds(kLaunchLimit), backendClient.timeout() + base::Seconds(15));
     loop.runUntil([&] { return model->isHandedOver() || model->descriptionFailed() || model->isShellComplete(); },
-                  base::Seconds(kLaunchLimit), virtualTime);
+                  launchLimit, virtualTime);
     loop.runUntil([&] { return model->isHandedOver() || !model->isShellComplete(); },
                   base::Seconds(virtualTime ? kPagesGrace : kLaunchLimit), virtualTime);
     // A virtual clock stands still while requests are open, but the hand-over waits on the
@@ -249,10 +265,11 @@ int main(int argc, char** argv) {
     handedOver = model->isHandedOver();
   }
   if (!handedOver) {
-    const char* why = !model || !model->appInfoModel() ? (model && model->descriptionFailed()
-                                                               ? "the portal description could not be loaded"
-                                                               : "the portal description did not arrive")
+    std::string why = !model || !model->appInfoModel() ? (model && model->descriptionFailed()
+                                                              ? "the portal description could not be loaded"
+                                                              : "the portal description did not arrive")
                                                        : "the portal description arrived, but the shell was not built";
+    if (model && model->descriptionError()) why += ": " + base::log::outsideText(model->descriptionError()->message);
     std::cerr << "portal-client: the shell did not come up (" << why << ")\n";
     // The environment screen's choice outlives the run that made it; say so, or the home seems broken.
     const auto& config = foundation::Config::sharedConfig();

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/CommandGroups.h"
 
@@ -326,11 +330,43 @@ TEST_F(OwnBackendTest, PageLineMasksSecretParametersHoweverLong) {
 TEST_F(OwnBackendTest, HangingPageDoesNotHoldABuiltShellBack) {
   const auto config = configFor([&](nlohmann::json& d) { d["modules"][0]["href"] = server_.url("/hang"); });
   server_.stall("GET", "/hang");
-  auto r = runScript("--config " + quoted(config), "quit\n");
+  // The page waits out its time-out (60 s in use): a shorter one keeps the run short.
+  auto r = runScript("--config " + quoted(config) + " --request-timeout 10", "quit\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("did not arrive"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("shell: tab bar"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("url=" + server_.url("/hang")), std::string::npos) << r.out;
+}
+
+// A backend that takes the request and keeps silent: the program says at once what it waits
+// on, and when it gives up, which time ran out.
+TEST_F(OwnBackendTest, ASilentBackendIsNamedAtOnceAndTheGiveUpNamesTheTimeOut) {
+  const std::string root = server_.url("/");
+  const auto errFile = dir_.path() / "stderr.txt";
+  const std::string waiting = "portal-client: waiting for the portal description from " + root + "\n";
+  struct Watch {
+    std::atomic<bool> said{false};
+    std::atomic<bool> over{false};
+  };
+  auto watch = std::make_shared<Watch>();
+  server_.on("POST", "/index.php", [watch, errFile, waiting](const httplib::Request&, httplib::Response&) {
+    // The line is there while this request is still unanswered; then the backend stays silent
+    // until the program has gone.
+    for (int i = 0; i < 2400 && !watch->over; ++i) {
+      if (!watch->said && readAll(errFile).find(waiting) != std::string::npos) watch->said = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  auto r = run("--config " + quoted(writeConfig(root)) + " --request-timeout 2");
+  watch->over = true;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(watch->said) << r.err;
+  const auto said = r.err.find(waiting);
+  const std::string gaveUp =
+      "portal-client: the shell did not come up (the portal description could not be loaded: no answer within the "
+      "time-out of 2 s)";
+  ASSERT_NE(said, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(gaveUp, said), std::string::npos) << r.err;
 }
 
 TEST_F(OwnBackendTest, DeeplyNestedDescriptionKeepsThePlaceholderAndSaysWhy) {

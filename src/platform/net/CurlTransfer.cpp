@@ -9,7 +9,6 @@
 #include <strings.h>
 
 #include "platform/net/CookieStorage.h"
-#include "platform/net/Origin.h"
 
 namespace net {
 
@@ -21,12 +20,6 @@ constexpr std::size_t kMaxHeaderBytes = 256u * 1024u;
 long toMillis(base::Seconds s) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s).count();
   return ms <= 0 ? 1 : static_cast<long>(ms);
-}
-
-// libcurl's low-speed window is whole seconds; at least one.
-long wholeSeconds(base::Seconds s) {
-  auto secs = std::chrono::ceil<std::chrono::seconds>(s).count();
-  return secs <= 1 ? 1 : static_cast<long>(std::min<decltype(secs)>(secs, LONG_MAX));
 }
 
 std::string trim(const std::string& s) {
@@ -59,13 +52,8 @@ long errorCodeFor(CURLcode code) {
   }
 }
 
-// The statuses whose Location is followed.
-bool isFollowedRedirect(int status) {
-  return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 ||
-         status == 308;
-}
-
-constexpr int kMaxRedirects = 16;
+// Samples of the low-speed check are kept this far apart at least.
+constexpr auto kSampleSpacing = std::chrono::milliseconds(100);
 
 bool isHttpUrl(const std::string& url) {
   std::string scheme = url.substr(0, 8);
@@ -104,21 +92,15 @@ std::optional<Error> CurlTransfer::prepare() {
   if (!isHttpUrl(request_.url)) return fail(kErrorUnsupportedURL, "unsupported URL");
 
   CURL* e = easy_;
-  url_ = request_.url;
-  curl_easy_setopt(e, CURLOPT_URL, url_.c_str());
+  follower_.emplace(request_);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, toMillis(request_.connectTimeout));
-  deadline_ = std::chrono::steady_clock::now() +
-              std::chrono::duration_cast<std::chrono::steady_clock::duration>(request_.timeout);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, toMillis(request_.timeout));
-  if (request_.lowSpeedLimit != 0) {
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT,
-                     static_cast<long>(std::min<std::size_t>(request_.lowSpeedLimit, LONG_MAX)));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, wholeSeconds(request_.lowSpeedTime));
-  }
-  // Redirects are followed here, hop by hop (nextHop): each target is the one libcurl itself
-  // resolved for the hop, judged before anything is sent there.
+  // The low-speed window is checked here (onProgress) from an answer's first byte on; libcurl's
+  // own check would count the wait for the answer, which only the time-out bounds.
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+  // Redirects are followed here, hop by hop (nextHop), by the rules every client shares.
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   // An announced length over the cap fails before the body comes; onBody counts the rest.
   if (request_.maxBodySize != 0)
@@ -131,44 +113,48 @@ std::optional<Error> CurlTransfer::prepare() {
   curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
   if (request_.useCookies) CookieStorage::shared().attach(e);
 
-  setMethod(request_.method);
-  setHeaders(url_);
+  applyHop(request_);
   return std::nullopt;
 }
 
-void CurlTransfer::setMethod(const std::string& method) {
+void CurlTransfer::applyHop(const HttpRequest& hop) {
   CURL* e = easy_;
-  method_ = method;
+  url_ = hop.url;
+  curl_easy_setopt(e, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, toMillis(hop.connectTimeout));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, toMillis(hop.timeout));
+
   curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
-  if (strcasecmp(method.c_str(), "GET") == 0) {
+  if (strcasecmp(hop.method.c_str(), "GET") == 0) {
     curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else if (strcasecmp(method.c_str(), "HEAD") == 0) {
+  } else if (strcasecmp(hop.method.c_str(), "HEAD") == 0) {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else {
-    if (strcasecmp(method.c_str(), "POST") != 0) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
+    if (strcasecmp(hop.method.c_str(), "POST") != 0) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
     curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request_.body.c_str());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, hop.body.c_str());
   }
-}
 
-void CurlTransfer::setHeaders(const std::string& url) {
-  const bool withBody = strcasecmp(method_.c_str(), "GET") != 0 && strcasecmp(method_.c_str(), "HEAD") != 0;
-  const bool ownOrigin = origin::same(request_.url, url);
   curl_slist* list = nullptr;
-  for (const auto& [name, value] : request_.headers) {
-    // A body's type goes with the body; credentials stay with the origin they were meant for.
+  const bool withBody = strcasecmp(hop.method.c_str(), "GET") != 0 && strcasecmp(hop.method.c_str(), "HEAD") != 0;
+  for (const auto& [name, value] : hop.headers) {
     if (!withBody && strcasecmp(name.c_str(), "Content-Type") == 0) continue;
-    if (!ownOrigin && (strcasecmp(name.c_str(), "Authorization") == 0 || strcasecmp(name.c_str(), "Cookie") == 0))
-      continue;
     list = curl_slist_append(list, (name + ": " + value).c_str());
   }
   // No "Expect: 100-continue" round trip for larger bodies.
   list = curl_slist_append(list, "Expect:");
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
   if (headers_) curl_slist_free_all(headers_);
   headers_ = list;
+
+  // A new hop waits for its answer afresh.
+  atHeadStart_ = true;
+  firstByte_.reset();
+  hopHeadBytes_ = 0;
+  samples_.clear();
 }
 
 size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
@@ -191,77 +177,88 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
     t->tooLarge_ = true;
     return 0;
   }
+  if (!t->firstByte_) t->firstByte_ = std::chrono::steady_clock::now();
+  t->hopHeadBytes_ += n;
   std::string line(data, n);
-  if (line.rfind("HTTP/", 0) == 0) {
-    // A new answer begins (after a followed redirect or an interim 1xx): keep only the last.
-    t->response_.headers.clear();
-    t->response_.body.clear();
-    t->hopLocations_ = 0;
-    t->hopStatus_ = 0;
-    std::size_t space = line.find(' ');
-    if (space != std::string::npos) t->hopStatus_ = std::atoi(line.c_str() + space + 1);
-    return n;
+  if (t->atHeadStart_) {
+    t->atHeadStart_ = false;
+    if (line.rfind("HTTP/", 0) == 0) {
+      // A new answer begins (after an interim 1xx): keep only the last.
+      t->response_.headers.clear();
+      t->response_.body.clear();
+      t->hopLocations_.clear();
+      t->hopStatus_ = 0;
+      std::size_t space = line.find(' ');
+      if (space != std::string::npos) t->hopStatus_ = std::atoi(line.c_str() + space + 1);
+      return n;
+    }
   }
   std::string trimmed = trim(line);
-  if (trimmed.empty()) return t->headAccepted() ? n : 0;  // the head has ended
+  if (trimmed.empty()) {
+    // The head has ended. Only after an interim answer (1xx) does another head follow;
+    // after the final one, header lines are trailers and never start a new answer.
+    t->atHeadStart_ = t->hopStatus_ >= 100 && t->hopStatus_ < 200;
+    return t->headAccepted() ? n : 0;
+  }
   std::size_t colon = line.find(':');
   if (colon != std::string::npos) {
     std::string name = trim(line.substr(0, colon));
     std::string value = trim(line.substr(colon + 1));
-    if (strcasecmp(name.c_str(), "Location") == 0) ++t->hopLocations_;
+    if (strcasecmp(name.c_str(), "Location") == 0) t->hopLocations_.push_back(value);
     t->response_.headers.emplace_back(std::move(name), std::move(value));
   }
   return n;
 }
 
+int CurlTransfer::onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t) {
+  auto* t = static_cast<CurlTransfer*>(self);
+  // Until the answer's first byte only the time-out counts.
+  if (!t->firstByte_ || t->request_.lowSpeedLimit == 0) return 0;
+  std::size_t received = t->hopHeadBytes_ + static_cast<std::size_t>(std::max<curl_off_t>(dlnow, 0));
+  if (!t->tooSlow(std::chrono::steady_clock::now(), received)) return 0;
+  t->tooSlow_ = true;
+  return 1;  // stops the transfer
+}
+
+bool CurlTransfer::tooSlow(std::chrono::steady_clock::time_point now, std::size_t received) {
+  const auto window = std::chrono::duration_cast<std::chrono::steady_clock::duration>(request_.lowSpeedTime);
+  if (samples_.empty()) samples_.emplace_back(*firstByte_, 0);
+  if (now - samples_.back().first >= kSampleSpacing) samples_.emplace_back(now, received);
+  // Keep the newest sample that is a whole window old, and those after it.
+  while (samples_.size() > 1 && now - samples_[1].first >= window) samples_.pop_front();
+  const auto& [since, bytes] = samples_.front();
+  if (now - since < window) return false;
+  const double seconds = std::chrono::duration<double>(now - since).count();
+  return static_cast<double>(received - bytes) < static_cast<double>(request_.lowSpeedLimit) * seconds;
+}
+
 bool CurlTransfer::headAccepted() {
   // Two Locations leave it open where the redirect goes: whichever one is checked, another
   // client (or libcurl) may follow the other. Nobody follows such an answer.
-  if (isFollowedRedirect(hopStatus_) && hopLocations_ > 1) {
-    ambiguousRedirect_ = true;
+  if (RedirectFollower::isAmbiguous(hopStatus_, hopLocations_.size())) {
+    refusedRedirect_ = follower_->next(hopStatus_, hopLocations_).error;
     return false;
   }
   return true;
 }
 
 bool CurlTransfer::nextHop(CURLcode& code) {
-  if (code != CURLE_OK || !request_.followRedirects) return false;
+  if (code != CURLE_OK || !request_.followRedirects || !follower_) return false;
   long status = 0;
   curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-  // The URL libcurl resolved from the answer's Location: what a hop would really go to.
-  char* redirect = nullptr;
-  curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &redirect);
-  if (!isFollowedRedirect(static_cast<int>(status)) || !redirect || !*redirect) return false;
-  std::string target = redirect;
-  if (++hops_ > kMaxRedirects) {
-    code = CURLE_TOO_MANY_REDIRECTS;
-    return false;
-  }
-  if (!isHttpUrl(target)) {
-    code = CURLE_UNSUPPORTED_PROTOCOL;
-    return false;
-  }
-  // Judged against where the body was meant to go, whatever hops came before.
-  if (request_.hasBodyMethod() && !origin::same(request_.url, target)) {
-    refusedRedirect_ = target;
+  auto hop = follower_->next(static_cast<int>(status), hopLocations_);
+  if (hop.kind == RedirectFollower::Hop::Kind::Finished) return false;
+  if (hop.kind == RedirectFollower::Hop::Kind::Refused) {
+    refusedRedirect_ = std::move(hop.error);
     code = CURLE_ABORTED_BY_CALLBACK;
     return false;
   }
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
-  if (left.count() <= 0) {
-    code = CURLE_OPERATION_TIMEDOUT;
+  if (!isHttpUrl(hop.request.url)) {
+    url_ = hop.request.url;
+    code = CURLE_UNSUPPORTED_PROTOCOL;
     return false;
   }
-  curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-
-  // A 303 asks for the target with GET; 301 and 302 turn a POST into a GET, as browsers do;
-  // 307 and 308 (and 300) repeat the request as it was.
-  const bool head = strcasecmp(method_.c_str(), "HEAD") == 0;
-  if ((status == 303 && !head) || ((status == 301 || status == 302) && strcasecmp(method_.c_str(), "POST") == 0))
-    setMethod("GET");
-  url_ = target;
-  curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
-  setHeaders(url_);
+  applyHop(hop.request);
   return true;
 }
 
@@ -279,12 +276,26 @@ void CurlTransfer::finish(CURLcode code, std::optional<HttpResponse>& response, 
                   " bytes the client takes";
       e.userInfo["maxBodySize"] = request_.maxBodySize;
     } else if (refusedRedirect_) {
-      e.code = kErrorRedirectRefused;
-      e.message = "refused a redirect that would send the request's body to another origin";
-      e.userInfo["redirectURL"] = *refusedRedirect_;
-    } else if (ambiguousRedirect_) {
-      e.code = kErrorRedirectRefused;
-      e.message = "refused a redirect with more than one Location";
+      e = *refusedRedirect_;
+    } else if (tooSlow_) {
+      e.code = kErrorTimedOut;
+      e.message = "the answer stalled: less than " + std::to_string(request_.lowSpeedLimit) + " bytes/s for " +
+                  secondsText(request_.lowSpeedTime);
+      e.userInfo["lowSpeedTime"] = request_.lowSpeedTime.count();
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+      curl_off_t connected = 0;
+      curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connected);
+      if (connected == 0 && request_.connectTimeout < request_.timeout) {
+        e.message = "no connection within the connect time-out of " + secondsText(request_.connectTimeout);
+      } else {
+        e.message = (firstByte_ ? "the answer did not complete within the time-out of "
+                                : "no answer within the time-out of ") +
+                    secondsText(request_.timeout);
+      }
+      e.userInfo["timeout"] = request_.timeout.count();
+    } else if (code == CURLE_UNSUPPORTED_PROTOCOL && url_ != request_.url) {
+      e.message = "refused a redirect to a URL that is not http or https";
+      e.userInfo["redirectURL"] = url_;
     }
     error = std::move(e);
     return;

@@ -1,17 +1,23 @@
 #pragma once
 // One libcurl easy transfer of an HttpRequest: sets the handle up (time-outs, cookies,
 // http/https only), collects the answer up to the request's size cap, follows redirects hop
-// by hop (refusing one that would carry the request's body to another origin, and an answer
-// whose Location is ambiguous), and maps failures to net::Error.
+// by hop through the process's RedirectFollower, and maps failures to net::Error.
+// The request's time-out bounds the whole exchange, the wait for an answer included; the
+// low-speed window applies from an answer's first byte on, so a slow backend that answers
+// within the time-out is waited for while a body that trickles still fails.
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <curl/curl.h>
 
 #include "platform/net/Error.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
+#include "platform/net/RedirectFollower.h"
 
 namespace net {
 
@@ -39,32 +45,37 @@ class CurlTransfer {
  private:
   static size_t onBody(char* data, size_t size, size_t count, void* self);
   static size_t onHeader(char* data, size_t size, size_t count, void* self);
+  static int onProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
 
   // The head of the answer in progress has ended: false stops an ambiguous redirect.
   bool headAccepted();
-  // Sets the method of the next hop; without a body for a GET or HEAD.
-  void setMethod(const std::string& method);
-  // The request's own headers for a hop to `url`.
-  void setHeaders(const std::string& url);
+  // Sets the handle up for a hop: URL, method, body, headers and the time it has left.
+  void applyHop(const HttpRequest& hop);
+  // Whether the answer in progress has been slower than the low-speed limit for its window.
+  bool tooSlow(std::chrono::steady_clock::time_point now, std::size_t received);
 
   HttpRequest request_;
+  std::optional<RedirectFollower> follower_;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
   HttpResponse response_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
-  // The hop in progress: its method and URL, and when the whole exchange must be over.
-  std::string method_;
-  std::string url_;
-  int hops_ = 0;
-  std::chrono::steady_clock::time_point deadline_;
-  // The answer in progress (each redirect hop starts a new one).
+  std::string url_;  // of the hop in progress
+  // The answer in progress (each redirect hop starts a new one). A status line is only one
+  // at the start of a head: an "HTTP/" line inside a head is a header line like any other.
+  bool atHeadStart_ = true;
   int hopStatus_ = 0;
-  int hopLocations_ = 0;
+  std::vector<std::string> hopLocations_;
   std::size_t headerBytes_ = 0;
+  // Bytes of the hop's answer so far, from its first byte on, and (time, bytes) samples over
+  // the last low-speed window.
+  std::optional<std::chrono::steady_clock::time_point> firstByte_;
+  std::size_t hopHeadBytes_ = 0;
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::size_t>> samples_;
   // Why the transfer was stopped.
   bool tooLarge_ = false;
-  bool ambiguousRedirect_ = false;
-  std::optional<std::string> refusedRedirect_;
+  bool tooSlow_ = false;
+  std::optional<Error> refusedRedirect_;
 };
 
 }  // namespace net

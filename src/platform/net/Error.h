@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Clock.h"
 #include "platform/net/HttpResponse.h"
 
 namespace net {
@@ -54,5 +55,8 @@ struct Error {
   // "domain code: message", for logs.
   std::string description() const;
 };
+
+// A time-out as messages name it: "60 s", "0.3 s".
+std::string secondsText(base::Seconds seconds);
 
 }  // namespace net

@@ -37,7 +37,8 @@ class HttpClient {
   void setTimeout(base::Seconds total) { timeout_ = total; }
   base::Seconds connectTimeout() const { return connectTimeout_; }
   void setConnectTimeout(base::Seconds connect) { connectTimeout_ = connect; }
-  // A request slower than `bytesPerSecond` for `window` fails (1 byte/s over 15 s unless set).
+  // An answer slower than `bytesPerSecond` for `window`, from its first byte on, fails (1 byte/s
+  // over 15 s unless set); the wait for the first byte is bounded by the time-out alone.
   std::size_t lowSpeedLimit() const { return lowSpeedLimit_; }
   base::Seconds lowSpeedTime() const { return lowSpeedTime_; }
   void setLowSpeedLimit(std::size_t bytesPerSecond, base::Seconds window) {
@@ -84,7 +85,7 @@ class HttpClient {
   std::string baseURL_;
   OperationQueue* queue_;
   std::shared_ptr<const JsonResponseSerializer> serializer_;
-  base::Seconds timeout_{60};
+  base::Seconds timeout_ = HttpRequest::defaultTimeout();
   base::Seconds connectTimeout_{15};
   std::size_t lowSpeedLimit_ = HttpRequest().lowSpeedLimit;
   base::Seconds lowSpeedTime_ = HttpRequest().lowSpeedTime;

@@ -23,6 +23,11 @@ std::size_t& HttpRequest::defaultMaxBodySize() {
   return cap;
 }
 
+base::Seconds& HttpRequest::defaultTimeout() {
+  static base::Seconds timeout{60};
+  return timeout;
+}
+
 bool HttpRequest::hasBodyMethod() const {
   return strcasecmp(method.c_str(), "GET") != 0 && strcasecmp(method.c_str(), "HEAD") != 0;
 }

@@ -16,11 +16,14 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  // Whole exchange, and the connection phase alone.
-  base::Seconds timeout{60};
+  // Whole exchange (every redirect hop and the wait for each answer included), and the
+  // connection phase alone.
+  base::Seconds timeout = defaultTimeout();
   base::Seconds connectTimeout{15};
-  // Slower than `lowSpeedLimit` bytes a second for `lowSpeedTime` fails the request as timed
-  // out: an answer that trickles does not hold it for the whole time-out. Zero turns it off.
+  // An answer slower than `lowSpeedLimit` bytes a second for `lowSpeedTime`, counted from its
+  // first byte, fails the request as timed out: a body that trickles does not hold it for the
+  // whole time-out, while the wait for the answer is bounded by the time-out alone. Zero
+  // turns it off.
   std::size_t lowSpeedLimit = 1;
   base::Seconds lowSpeedTime{15};
   // Off for a web view, which must see each 3xx answer and ask its delegate about it.
@@ -35,6 +38,8 @@ struct HttpRequest {
 
   // The cap new requests get (a few megabytes: pages, descriptions, icons); settable.
   static std::size_t& defaultMaxBodySize();
+  // The time-out new requests, clients and web views get (60 s); settable at start.
+  static base::Seconds& defaultTimeout();
   // Whether the method sends a body (POST, PUT, PATCH and methods other than GET and HEAD).
   bool hasBodyMethod() const;
 

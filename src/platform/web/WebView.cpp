@@ -11,7 +11,6 @@
 #include "platform/net/Charset.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpOperation.h"
-#include "platform/net/Origin.h"
 #include "platform/ui/Application.h"
 #include "platform/web/Html.h"
 
@@ -61,10 +60,6 @@ std::string redacted(const std::string& url) { return base::log::redactQuery(url
 // them (the telephone, mail or messages), and the page stays.
 bool isHandedToSystem(const std::string& scheme) {
   return scheme == "tel" || scheme == "mailto" || scheme == "sms";
-}
-
-bool isRedirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 bool isHtmlType(const std::string& contentType) {
@@ -249,8 +244,14 @@ void WebView::startNavigation(std::uint64_t generation, net::HttpRequest request
   auto keep = weak_from_this().lock();
   request_ = request;
   pending_ = std::move(request);
-  redirects_ = 0;
   pendingHistoryIndex_ = historyIndex;
+  // The load's one time-out starts now and covers every hop.
+  net::HttpRequest first = pending_;
+  first.followRedirects = false;
+  first.useCookies = true;
+  first.timeout = std::min(first.timeout, timeout_);
+  first.connectTimeout = std::min(first.connectTimeout, first.timeout);
+  follower_.emplace(std::move(first));
   if (!isLoadable(pending_.url)) {
     fail(makeError(net::kErrorUnsupportedURL, "unsupported URL", pending_.url));
     return;
@@ -272,11 +273,7 @@ bool WebView::ask(const net::HttpRequest& request, NavigationType type, bool mai
 }
 
 void WebView::send(std::uint64_t generation) {
-  net::HttpRequest request = pending_;
-  request.followRedirects = false;
-  request.useCookies = true;
-  request.timeout = std::min(request.timeout, timeout_);
-  request.connectTimeout = std::min(request.connectTimeout, request.timeout);
+  net::HttpRequest request = follower_ ? follower_->current() : pending_;
   std::weak_ptr<ui::View> weak = weak_from_this();
   operation_ = net::HttpClient::send(
       std::move(request), [weak, this, generation](const std::shared_ptr<net::HttpOperation>& op) {
@@ -292,42 +289,25 @@ void WebView::received(std::uint64_t generation, const std::shared_ptr<net::Http
     return;
   }
   const net::HttpResponse& response = *op->response();
-  std::string location = response.header("Location");
-  if (!isRedirect(response.status) || location.empty()) {
+  std::vector<std::string> locations;
+  for (const auto& [name, value] : response.headers)
+    if (lowered(name) == "location") locations.push_back(value);
+  auto hop = follower_ ? follower_->next(response.status, locations) : net::RedirectFollower::Hop{};
+  if (hop.kind == net::RedirectFollower::Hop::Kind::Finished) {
     finishPage(pending_.url, response.status, response.body, response.contentType(),
                response.charset());
     return;
   }
-
-  std::optional<std::string> target = base::url::resolve(pending_.url, location);
-  if (!target) {
-    fail(makeError(net::kErrorBadServerResponse, "redirect to an invalid location", pending_.url));
+  if (hop.kind == net::RedirectFollower::Hop::Kind::Refused) {
+    base::log::warn("page load stopped: {}", hop.error->message);
+    fail(*hop.error);
     return;
   }
-  if (++redirects_ > kMaxRedirects) {
-    fail(makeError(net::kErrorTooManyRedirects, "too many redirects", pending_.url));
-    return;
-  }
-  net::HttpRequest next = pending_;
-  next.url = *target;
-  if (response.status == 303 ||
-      ((response.status == 301 || response.status == 302) && next.method == "POST")) {
-    next.method = "GET";
-    next.body.clear();
-    next.headers.erase(std::remove_if(next.headers.begin(), next.headers.end(),
-                                      [](const auto& h) {
-                                        return lowered(h.first) == "content-type";
-                                      }),
-                       next.headers.end());
-  }
-  // A request body goes no further than its own origin.
-  if (next.hasBodyMethod() && !next.body.empty() && !net::origin::same(pending_.url, next.url)) {
-    base::log::warn("page load stopped: a redirect would send its form to another origin ({})",
-                    loggable(next.url));
-    fail(makeError(net::kErrorRedirectRefused, "redirect of a form to another origin refused",
-                   pending_.url));
-    return;
-  }
+  net::HttpRequest next = std::move(hop.request);
+  // The hop is sent with what is left of the load's time-out (follower_); the request the page
+  // keeps for a reload or its history has the whole of it.
+  next.timeout = pending_.timeout;
+  next.connectTimeout = pending_.connectTimeout;
   // The delegate judges the hop knowing which URL answered with it.
   redirectSource_ = pending_.url;
   bool allowed = ask(next, NavigationType::Other, true);

@@ -1,6 +1,7 @@
 #pragma once
 // The headless web view: loads pages over the process's HTTP stack (shared cookies), follows
-// redirects itself so that its delegate decides on every hop, keeps the page's text and title,
+// redirects hop by hop by the rules every client shares (RedirectFollower: one time-out for
+// the whole load) and asks its delegate about every hop, keeps the page's text and title,
 // runs the page's inline scripts in a fresh script engine, and evaluates scripts against them.
 // There is no DOM and nothing is drawn. Hold it in a std::shared_ptr.
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "platform/net/Error.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/RedirectFollower.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/web/ScriptEngine.h"
@@ -26,7 +28,7 @@ namespace web {
 class WebView : public ui::View {
  public:
   // Redirect hops one load follows before it fails with net::kErrorTooManyRedirects.
-  static constexpr int kMaxRedirects = 10;
+  static constexpr int kMaxRedirects = net::RedirectFollower::kMaxHops;
 
   WebView();
   explicit WebView(const ui::Rect& frame);
@@ -88,7 +90,8 @@ class WebView : public ui::View {
   // Scripts evaluated so far, in order (fixed results included), for tests and dumps.
   const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
 
-  // Time-out of each request the view sends (real time, as the HTTP stack counts it).
+  // Time-out of each load, all its redirect hops together (real time, as the HTTP stack
+  // counts it).
   base::Seconds timeout() const { return timeout_; }
   void setTimeout(base::Seconds t) { timeout_ = t; }
 
@@ -140,7 +143,7 @@ class WebView : public ui::View {
   std::uint64_t generation_ = 0;
   std::shared_ptr<net::HttpOperation> operation_;
   net::HttpRequest pending_;
-  int redirects_ = 0;
+  std::optional<net::RedirectFollower> follower_;
   std::optional<std::size_t> pendingHistoryIndex_;
   std::optional<std::string> redirectSource_;
 
@@ -150,7 +153,7 @@ class WebView : public ui::View {
   std::map<std::string, std::string> fixedResults_;
   std::vector<std::string> evaluatedScripts_;
 
-  base::Seconds timeout_{60};
+  base::Seconds timeout_ = net::HttpRequest::defaultTimeout();
   bool scalesPageToFit_ = false;
   bool allowsInlineMediaPlayback_ = false;
 };

@@ -121,6 +121,7 @@ void AppViewModel::sendDescriptionRequest() {
         if (error || !model) {
           // No message and no retry: the placeholder stays.
           self->descriptionFailed_ = true;
+          self->descriptionError_ = error;
           base::log::warn("the portal description could not be loaded: {}",
                           error ? error->description() : std::string("no description in the answer"));
           return;

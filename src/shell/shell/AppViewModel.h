@@ -5,11 +5,13 @@
 // shell is complete. It lives for the whole run and serves the description to every screen.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/ShellViewModel.h"
 #include "platform/base/DispatchGroup.h"
 #include "platform/base/MainLoop.h"
+#include "platform/net/Error.h"
 
 namespace ui {
 class IntroPager;
@@ -73,6 +75,8 @@ class AppViewModel : public foundation::ShellViewModel, public std::enable_share
   bool isHandedOver() const { return handedOver_; }
   // The description request failed: the placeholder stays for the rest of the run.
   bool descriptionFailed() const { return descriptionFailed_; }
+  // Why it failed: the request's error, or nothing when the answer held no description.
+  const std::optional<net::Error>& descriptionError() const { return descriptionError_; }
 
  private:
   AppViewModel();
@@ -92,6 +96,7 @@ class AppViewModel : public foundation::ShellViewModel, public std::enable_share
   bool shellComplete_ = false;
   bool handedOver_ = false;
   bool descriptionFailed_ = false;
+  std::optional<net::Error> descriptionError_;
 };
 
 }  // namespace shell

@@ -221,7 +221,8 @@ TEST_F(HttpClientTest, TimeOutFailsTheRequest) {
 }
 
 // One byte every two seconds keeps a connection alive forever under a total time-out alone;
-// below the low-speed limit for its window the request fails as timed out.
+// below the low-speed limit for its window the request fails as timed out, long before the
+// time-out. So does an answer that stops after its head.
 TEST_F(HttpClientTest, ATricklingAnswerFailsAfterTheLowSpeedWindow) {
   struct Tap {
     std::mutex mutex;
@@ -229,6 +230,17 @@ TEST_F(HttpClientTest, ATricklingAnswerFailsAfterTheLowSpeedWindow) {
     bool closing = false;
   };
   auto tap = std::make_shared<Tap>();
+  // The server's answers end with the test, whatever its outcome.
+  struct Close {
+    std::shared_ptr<Tap> tap;
+    ~Close() {
+      {
+        std::lock_guard lock(tap->mutex);
+        tap->closing = true;
+      }
+      tap->closed.notify_all();
+    }
+  } close{tap};
   server.on("GET", "/trickle", [tap](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("text/html", [tap](std::size_t, httplib::DataSink& sink) {
       if (!sink.write("x", 1)) return false;
@@ -236,20 +248,63 @@ TEST_F(HttpClientTest, ATricklingAnswerFailsAfterTheLowSpeedWindow) {
       return !tap->closed.wait_for(lock, std::chrono::seconds(2), [&] { return tap->closing; });
     });
   });
+  server.on("GET", "/silent", [tap](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/html", [tap](std::size_t, httplib::DataSink&) {
+      std::unique_lock lock(tap->mutex);
+      tap->closed.wait(lock, [&] { return tap->closing; });
+      return false;
+    });
+  });
   net::HttpClient client(server.url("/"));
+  client.setTimeout(base::Seconds(600));
+  client.setLowSpeedLimit(1, base::Seconds(1));
+  for (const char* path : {"trickle", "silent"}) {
+    SCOPED_TRACE(path);
+    Seen seen;
+    client.GET(path, nullptr, onSuccess(seen), onFailure(seen));
+    ASSERT_TRUE(runUntil([&] { return seen.calls > 0; }, 120));
+    ASSERT_TRUE(seen.error);
+    EXPECT_TRUE(seen.error->isTimeout()) << seen.error->description();
+    EXPECT_EQ(seen.error->message, "the answer stalled: less than 1 bytes/s for 1 s");
+  }
+}
+
+// The time-out bounds the wait for an answer's first byte; the low-speed window only counts
+// from there on. A backend that thinks for longer than the window answers all the same, on
+// the queue and on a synchronous request alike.
+TEST_F(HttpClientTest, AnAnswerLaterThanTheLowSpeedWindowButWithinTheTimeOutArrives) {
+  for (const char* method : {"GET", "POST"})
+    server.on(method, "/late", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      res.set_content(R"({"late":1})", "application/json");
+    });
+  net::HttpClient client(server.url("/"));
+  client.setTimeout(base::Seconds(600));
   client.setLowSpeedLimit(1, base::Seconds(1));
   Seen seen;
-  client.GET("trickle", nullptr, onSuccess(seen), onFailure(seen));
-  // Far less than the 60 s time-out, however loaded the machine.
-  bool failed = runUntil([&] { return seen.calls > 0; }, 30);
-  {
-    std::lock_guard lock(tap->mutex);
-    tap->closing = true;
-  }
-  tap->closed.notify_all();
-  ASSERT_TRUE(failed);
-  ASSERT_TRUE(seen.error);
-  EXPECT_TRUE(seen.error->isTimeout()) << seen.error->description();
+  client.POST("late", json{{"a", 1}}, onSuccess(seen), onFailure(seen));
+  ASSERT_TRUE(runUntil([&] { return seen.calls > 0; }, 120));
+  EXPECT_TRUE(seen.success) << (seen.error ? seen.error->description() : "");
+  EXPECT_EQ(seen.object, json({{"late", 1}}));
+
+  auto request = client.requestWithMethod("GET", "late", nullptr);
+  ASSERT_TRUE(request);
+  auto result = net::HttpClient::sendSynchronous(*request);
+  ASSERT_TRUE(result.response) << (result.error ? result.error->description() : "");
+  EXPECT_EQ(result.response->body, R"({"late":1})");
+}
+
+// What a time-out names: the time that ran out.
+TEST_F(HttpClientTest, ATimeOutSaysWhichTimeRanOut) {
+  server.stall("GET", "/never");
+  net::HttpRequest request;
+  request.url = server.url("/never");
+  request.timeout = base::Seconds(0.5);
+  auto result = net::HttpClient::sendSynchronous(request);
+  server.release();
+  ASSERT_TRUE(result.error);
+  EXPECT_TRUE(result.error->isTimeout());
+  EXPECT_EQ(result.error->message, "no answer within the time-out of 0.5 s");
 }
 
 TEST_F(HttpClientTest, RefusedConnectionFails) {

@@ -212,6 +212,8 @@ TEST_F(WebViewTest, EveryRedirectHopIsAskedOfTheDelegate) {
   EXPECT_EQ(view->title(), "Final");
   EXPECT_EQ(view->currentURL(), server.url("/final?x=1"));
   EXPECT_EQ(view->request()->url, server.url("/final?x=1"));
+  // A reload of the page gets the whole time-out again, not what its hops had left of it.
+  EXPECT_EQ(view->request()->timeout, net::HttpRequest().timeout);
   EXPECT_EQ(server.requestCount(), 4u);
 }
 

@@ -2,13 +2,16 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <httplib.h>
 
 #include "demo/src/DemoBackend.h"
 #include "foundation/AppDelegate.h"
+#include "foundation/AppHTTPManager.h"
 #include "foundation/Config.h"
 #include "foundation/ShareHandling.h"
 #include "foundation/models/AppInfoModel.h"
@@ -299,7 +302,8 @@ TEST_F(AppViewModelTest, ZeroByteOrNonImageCachedIconIsFetchedAgain) {
 // A description served by a server of the test, with icons it controls.
 class IconHostTest : public ShellLaunchTest {
  protected:
-  void serveDescription(const std::function<void(nlohmann::json&)>& change) {
+  // The description answers `delay` seconds after it is asked for.
+  void serveDescription(const std::function<void(nlohmann::json&)>& change, double delay = 0) {
     std::ifstream in(std::string(PORTAL_SOURCE_DIR) + "/demo/fixtures/portals/1015.json");
     std::stringstream text;
     text << in.rdbuf();
@@ -308,7 +312,10 @@ class IconHostTest : public ShellLaunchTest {
     for (std::size_t at; (at = body.find("{{root}}")) != std::string::npos;) body.replace(at, 8, root);
     auto description = nlohmann::json::parse(body)["description"];
     change(description);
-    server_.reply("POST", "/index.php", 200, "text/html", description.dump());
+    server_.on("POST", "/index.php", [delay, body = description.dump()](const httplib::Request&, httplib::Response& res) {
+      if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+      res.set_content(body, "text/html");
+    });
     configure("1015", root);
   }
   testsupport::TestHttpServer server_;
@@ -326,6 +333,22 @@ TEST_F(IconHostTest, DeadIconHostDoesNotHoldTheShellBackForEver) {
   auto item = rootPage(tabs[0])->tabBarItem();
   EXPECT_EQ(item->title(), "首页");
   EXPECT_EQ(item->image(), nullptr) << "the tab shows its title without an image";
+  advance(3.0);
+  EXPECT_EQ(root(), model_->tabBarController());
+}
+
+// A backend that takes longer to answer than the low-speed window allows a trickling body,
+// but answers within the request's time-out: the shell comes up. (In use the window is 15 s
+// and the time-out 60 s; here the window is 1 s and the answer comes after 3 s.)
+TEST_F(IconHostTest, ADescriptionSlowerThanTheLowSpeedWindowStillBuildsTheShell) {
+  serveDescription([](nlohmann::json&) {}, 3.0);
+  auto& client = foundation::AppHTTPManager::sharedManager();
+  ASSERT_GT(client.timeout(), base::Seconds(30));
+  client.setLowSpeedLimit(1, base::Seconds(1));
+  launch();
+  ASSERT_TRUE(runUntil([this] { return model_->isShellComplete() || model_->descriptionFailed(); }, 120));
+  EXPECT_FALSE(model_->descriptionFailed());
+  ASSERT_TRUE(model_->isShellComplete());
   advance(3.0);
   EXPECT_EQ(root(), model_->tabBarController());
 }
