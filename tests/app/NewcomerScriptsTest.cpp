@@ -104,14 +104,7 @@ TEST_F(NewcomerScriptsTest, ARowBelowTheScreenOfALongMoreListIsScrolledToAndTapp
   options.syntheticModules = {30};
   demo::DemoBackend backend(options);
   backend.start();
-  auto config = base::Bundle::main().propertyList("AppConfig");
-  ASSERT_TRUE(config.has_value());
-  (*config)["host"] = backend.rootURL();
-  (*config)["appid"] = demo::DemoBackend::syntheticAppid(30);
-  const auto file = dir_.path() / "AppConfig.plist";
-  std::ofstream(file) << base::plist::write(*config);
-
-  auto r = runScript("--config " + quoted(file.string()),
+  auto r = runScript(apptest::configFor(dir_.path(), backend.rootURL(), demo::DemoBackend::syntheticAppid(30)),
                      kPastTheIntro + "tap-tab 4\ntree\ntap 模块27\ntree\nback\ntree\n");
   EXPECT_EQ(r.status, 0) << r.err;
   expectNoRefusal(r);

@@ -75,14 +75,7 @@ class OverlayIconsScriptsTest : public apptest::ProgramTest, public ::testing::W
     description["template"] = templateNumber;
     server_.reply("POST", "/index.php", 200, "text/html", description.dump());
 
-    base::Bundle::main().setResourcePath(PORTAL_RESOURCES_DIR);
-    auto config = base::Bundle::main().propertyList("AppConfig");
-    EXPECT_TRUE(config.has_value());
-    (*config)["appid"] = "1002";
-    (*config)["host"] = server_.url("/");
-    const auto file = dir_.path() / "AppConfig.plist";
-    std::ofstream(file) << base::plist::write(*config);
-    return "--config " + quoted(file.string());
+    return apptest::configFor(dir_.path(), server_.url("/"), "1002");
   }
 
   std::unique_ptr<demo::DemoBackend> backend_;

@@ -25,14 +25,7 @@ class TreeReportScriptsTest : public apptest::ProgramTest {
  protected:
   // An AppConfig for the application id at `root`.
   std::string configFor(const std::string& appid, const std::string& root) {
-    base::Bundle::main().setResourcePath(PORTAL_RESOURCES_DIR);
-    auto config = base::Bundle::main().propertyList("AppConfig");
-    EXPECT_TRUE(config.has_value());
-    (*config)["appid"] = appid;
-    (*config)["host"] = root;
-    const auto file = dir_.path() / "AppConfig.plist";
-    std::ofstream(file) << base::plist::write(*config);
-    return "--config " + quoted(file.string());
+    return apptest::configFor(dir_.path(), root, appid);
   }
 };
 
