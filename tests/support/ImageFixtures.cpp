@@ -275,6 +275,13 @@ std::string jpegOfManyScans(int width, int height, int bits) {
   return encodeJpeg(width, height, false, scans);
 }
 
+std::string jpegOfComponentScans(int width, int height) {
+  std::vector<jpeg_scan_info> scans;
+  for (int component = 0; component < 3; ++component)
+    scans.push_back(jpeg_scan_info{1, {component, 0, 0, 0}, 0, 63, 0, 0});
+  return encodeJpeg(width, height, false, scans);
+}
+
 std::string withCompressedText(const std::string& png, int count, std::size_t inflated) {
   const std::string text(inflated, 'x');
   uLongf size = compressBound(uLong(text.size()));

@@ -39,6 +39,10 @@ std::string jpeg(int width, int height, bool progressive = false);
 // refinements), 1 + 3 · 63 · bits scans in all.
 std::string jpegOfManyScans(int width, int height, int bits);
 
+// The same picture as a baseline (not progressive) JPEG whose three components come one to a
+// scan, so that the decoder keeps every block until the last scan.
+std::string jpegOfComponentScans(int width, int height);
+
 // `png` with `count` compressed text chunks after its header, each inflating to `inflated`
 // bytes of text.
 std::string withCompressedText(const std::string& png, int count, std::size_t inflated);

@@ -99,8 +99,10 @@ std::optional<ImageHeader> JpegDecoder::readHeader(std::string_view bytes) {
                     (std::size_t(component.height_in_blocks) + std::size_t(info.max_v_samp_factor)) *
                     DCTSIZE2 * sizeof(JCOEF);
   }
+  // So does a baseline file whose first scan leaves components for later ones.
+  const bool keepsEveryBlock = info.progressive_mode || info.comps_in_scan < info.num_components;
   header.workingBytes = kBaseBytes + std::size_t(info.image_width) * 4 * 2 * 16 +
-                        (info.progressive_mode ? coefficients : 0);
+                        (keepsEveryBlock ? coefficients : 0);
   return header;
 }
 

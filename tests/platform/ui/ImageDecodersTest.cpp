@@ -75,6 +75,16 @@ TEST_F(ImageDecodersTest, AProgressiveJpegOfTooManyScansIsRefused) {
   static_assert(ui::JpegDecoder::kMaxScans > 190 && ui::JpegDecoder::kMaxScans < 379);
 }
 
+// A baseline JPEG whose components come in scans of their own is no progressive one, yet the
+// decoder keeps all its blocks until the last scan: its reservation counts them, and it decodes.
+TEST_F(ImageDecodersTest, ABaselineJpegOfOneComponentAScanDecodes) {
+  const std::string bytes = fixtures::jpegOfComponentScans(1024, 1024);
+  auto image = Image::fromData(bytes, 1, {64, 64});
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->pixelWidth(), 64);
+  EXPECT_NEAR(image->pixelAt(32, 32).blue, 64 / 255.0, 0.05);
+}
+
 // libjpeg's memory is bounded by what the decode reserved: a progressive file keeps every
 // block's coefficients, and when they need more than the reservation the decode is refused
 // rather than growing past it.
