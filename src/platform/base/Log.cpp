@@ -319,8 +319,9 @@ std::string redactQuery(std::string_view url) {
     out.append(url, i, keyEnd + 1 - i);
     out += "***";
     i = keyEnd + 1;
-    // A path parameter ends where the query starts; a query value may hold a "?".
-    while (i < url.size() && url[i] != '&' && url[i] != '#' && url[i] != ';' && (c != ';' || url[i] != '?')) ++i;
+    // A path parameter ends at the next ";" or where the query starts; a query value runs to
+    // "&" or "#" only (it may hold a ";" or a "?", which a server reads as part of the value).
+    while (i < url.size() && url[i] != '&' && url[i] != '#' && (c != ';' || (url[i] != ';' && url[i] != '?'))) ++i;
   }
   return out;
 }

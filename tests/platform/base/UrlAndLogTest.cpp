@@ -92,6 +92,8 @@ TEST(LogTest, RedactQueryMasksSecretParameters) {
       {"http://h/p;jsessionid=s1?x=1#access_token=t&state=2", "http://h/p;jsessionid=***?x=1#access_token=***&state=2"},
       {"http://h/p?session.id=s1&session_id[]=s2&Session-Id=s3&user_password=p&my_key=k&sign=x&monkey=1",
        "http://h/p?session.id=***&session_id[]=***&Session-Id=***&user_password=***&my_key=***&sign=***&monkey=1"},
+      {"http://h/p?token=ab;cd&x=1", "http://h/p?token=***&x=1"},
+      {"http://h/p;jsessionid=s1;v=2?x=1", "http://h/p;jsessionid=***;v=2?x=1"},
       {"JSCall://pay({\"sign\":\"x\"})", "JSCall://***"},
       {"", ""},
   };
