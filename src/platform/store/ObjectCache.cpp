@@ -106,7 +106,11 @@ struct ObjectCache::State {
   void set(const std::string& key, std::string object) {
     fs::path dir = currentDirectory();
     std::unique_lock<std::shared_mutex> disk(diskMutex);
-    if (!base::writeFileAtomically(dir / fileName(key), object)) {
+    if (object.size() > kMaxEntrySize) {
+      // Past what a read takes back: a copy on disk would only stand in for a miss.
+      std::error_code ec;
+      fs::remove(dir / fileName(key), ec);
+    } else if (!base::writeFileAtomically(dir / fileName(key), object)) {
       // The memory tier still serves it; only the copy across launches is lost.
       base::log::warn("object cache {}: cannot write an entry under {}", name, dir.string());
     }

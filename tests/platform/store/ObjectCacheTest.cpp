@@ -303,4 +303,16 @@ TEST_F(ObjectCacheTest, AnEntryThatIsNoRegularFileOfAnAnswersSizeIsAMiss) {
   EXPECT_EQ(cache.objectForKey("http://h/full.png"), full);
 }
 
+// An object past what a read takes back is kept in memory only: no file on disk would ever
+// be read again, nor may an older copy under the key stand for it.
+TEST_F(ObjectCacheTest, AnObjectPastTheEntryLimitIsNotWrittenToDisk) {
+  ObjectCache cache("Test");
+  cache.setObject("small then huge", "old");
+  const std::string huge(ObjectCache::kMaxEntrySize + 1, 'x');
+  cache.setObject("small then huge", huge);
+  EXPECT_EQ(cache.objectForKey("small then huge"), huge);
+  EXPECT_FALSE(fs::exists(cache.diskPathForKey("small then huge")));
+  EXPECT_FALSE(ObjectCache("Test").containsObjectForKey("small then huge"));
+}
+
 }  // namespace
