@@ -109,7 +109,11 @@ std::optional<fs::path> keepAside(const fs::path& path) {
   wal += "-wal";
   walAside += "-wal";
   shm += "-shm";
-  if (fs::exists(fs::symlink_status(wal, ec))) fs::rename(wal, walAside, ec);
+  // The old log must not be replayed into the new store: moved aside, else removed.
+  if (fs::exists(fs::symlink_status(wal, ec))) {
+    fs::rename(wal, walAside, ec);
+    if (ec) fs::remove(wal, ec);
+  }
   fs::remove(shm, ec);
   return aside;
 }
