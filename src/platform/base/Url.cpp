@@ -246,4 +246,18 @@ bool isUnderRoot(const std::string& url, const std::string& root) {
   return rootPath->back() == '/' && *path + "/" == *rootPath;
 }
 
+std::string schemeOf(const std::string& url) {
+  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return {};
+  for (std::size_t i = 1; i < url.size(); ++i) {
+    const char c = url[i];
+    if (c == ':') {
+      std::string scheme = url.substr(0, i);
+      for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return scheme;
+    }
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+  }
+  return {};
+}
+
 }  // namespace base::url

@@ -21,6 +21,8 @@ struct Components {
 };
 
 std::optional<Components> parse(const std::string& url);
+// The scheme of a URL text, lower case; "" when the text has none (a relative reference).
+std::string schemeOf(const std::string& url);
 // Resolves `reference` against `base` (RFC 3986, section 5); nullopt when either is invalid.
 std::optional<std::string> resolve(const std::string& base, const std::string& reference);
 

@@ -102,6 +102,8 @@ std::optional<Error> CurlTransfer::prepare() {
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
   // Redirects are followed here, hop by hop (nextHop), by the rules every client shares.
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  // A proxy's answer to CONNECT is no head of ours: only the server's heads reach the callback.
+  curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   // An announced length over the cap fails before the body comes; onBody counts the rest.
   if (request_.maxBodySize != 0)
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maxBodySize));

@@ -7,26 +7,15 @@
 
 #include <curl/curl.h>
 
+#include "platform/base/Log.h"
+#include "platform/base/Url.h"
 #include "platform/net/Origin.h"
 
 namespace net {
 
 namespace {
 
-// The scheme of a URL text, lower case; "" for a relative reference.
-std::string schemeOf(const std::string& url) {
-  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return {};
-  for (std::size_t i = 1; i < url.size(); ++i) {
-    char c = url[i];
-    if (c == ':') {
-      std::string scheme = url.substr(0, i);
-      for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      return scheme;
-    }
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-  }
-  return {};
-}
+using base::url::schemeOf;
 
 bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -105,14 +94,14 @@ RedirectFollower::Hop RedirectFollower::next(int status, const std::vector<std::
   // caller would take that answer for its own backend's.
   const bool ownOrigin = origin::same(original_.url, *target);
   if (original_.hasBodyMethod() && !ownOrigin) {
-    const std::string there = origin::of(*target).value_or(*target);
+    const std::string there = origin::of(*target).value_or(base::log::redactQuery(*target));
     const std::string refusal = "refused a " + std::to_string(status) + " redirect of a " + original_.method +
                              " to another origin (" + there + "): ";
     if (!sameName(method, "GET") && !sameName(method, "HEAD"))
       return refused(kErrorRedirectRefused, refusal + "it would send the request's body there", target);
     return refused(kErrorRedirectRefused,
                    refusal + "an answer from there would stand for the answer of " +
-                       origin::of(original_.url).value_or(original_.url) + ", which the request was sent to",
+                       origin::of(original_.url).value_or(base::log::redactQuery(original_.url)) + ", which the request was sent to",
                    target);
   }
 

@@ -28,16 +28,7 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// The scheme of a URL text, lower case; "" when the text has none (a relative reference).
-std::string schemeOf(const std::string& url) {
-  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return {};
-  for (std::size_t i = 1; i < url.size(); ++i) {
-    char c = url[i];
-    if (c == ':') return lowered(url.substr(0, i));
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-  }
-  return {};
-}
+using base::url::schemeOf;
 
 bool isAboutBlank(const std::string& url) { return lowered(url) == "about:blank"; }
 
