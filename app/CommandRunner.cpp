@@ -44,7 +44,9 @@ std::shared_ptr<ui::Window> CommandRunner::window() const {
 }
 
 void CommandRunner::fail(const CommandTable::Arguments& arguments, const std::string& message) {
-  std::string line = message;
+  // A refusal quotes what the screen shows (labels, link targets): masked as in tree, and
+  // line breaks become blanks so that the message stays one line.
+  std::string line = base::log::masked(message);
   for (auto& c : line)
     if (c == '\n' || c == '\r') c = ' ';
   err_ << arguments.command() << ": " << line << "\n" << std::flush;
