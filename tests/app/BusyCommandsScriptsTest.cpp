@@ -30,7 +30,9 @@ using apptest::runProgram;
 // whether it has sent all of it and whether the client went away.
 class Trickle {
  public:
-  static constexpr auto kTrickle = std::chrono::seconds(20);
+  // Long enough that a loaded machine still acts while it trickles, short enough that the
+  // page's load (60 s) could still complete.
+  static constexpr auto kTrickle = std::chrono::seconds(50);
 
   explicit Trickle(testsupport::TestHttpServer& server) : state_(std::make_shared<State>()) {
     server.on("GET", "/slow", [state = state_](const httplib::Request&, httplib::Response& res) {

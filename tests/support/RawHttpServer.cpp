@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace testsupport {
@@ -54,12 +55,14 @@ void RawHttpServer::serve() {
     if (::poll(&wait, 1, 100) <= 0) continue;
     int client = ::accept(listener_, nullptr, nullptr);
     if (client < 0) continue;
-    // The request's head; a client that stops sending is dropped after a while.
+    // The request's head: a slow client is waited for until the server stops.
     std::string head;
     char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxHead) {
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxHead && !stopping_) {
       pollfd readable{client, POLLIN, 0};
-      if (::poll(&readable, 1, 10000) <= 0) break;
+      const int ready = ::poll(&readable, 1, 100);
+      if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+      if (ready < 0) break;
       ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       head.append(buffer, static_cast<std::size_t>(n));

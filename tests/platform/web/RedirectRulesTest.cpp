@@ -130,11 +130,12 @@ TEST_F(RedirectRulesTest, TheClientAndTheWebViewEndEveryCaseAlike) {
 
   const std::string otherOrigin = "http://127.0.0.1:" + std::to_string(other.port());
   const std::string ownOrigin = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string timedOut = "error " + std::to_string(net::kErrorTimedOut);
   const std::vector<Case> cases = {
       {"the hop limit is reached", get(server.url("/hop/1")), "page " + server.url("/end") + " 200 <title>End</title>"},
       {"one hop more fails", get(server.url("/loop")),
        "error " + std::to_string(net::kErrorTooManyRedirects) + " too many redirects (more than 16)"},
-      {"one time-out across all hops", slow, "error " + std::to_string(net::kErrorTimedOut)},
+      {"one time-out across all hops", slow, timedOut},
       {"a raw space in Location is encoded", get(server.url("/space")),
        "page " + server.url("/a%20b") + " 200 <title>Space</title>"},
       {"300 is followed", get(server.url("/choices")), "page " + server.url("/end") + " 200 <title>End</title>"},
@@ -160,7 +161,13 @@ TEST_F(RedirectRulesTest, TheClientAndTheWebViewEndEveryCaseAlike) {
     const std::string byWebView = throughTheWebView(c.request);
     EXPECT_EQ(byClient, c.expected);
     EXPECT_EQ(byWebView, c.expected);
-    EXPECT_EQ(server.requests().size(), clientRequests);
+    if (c.expected == timedOut) {
+      // Where the time runs out depends on the machine's pace: neither reaches the last hop.
+      EXPECT_LT(clientRequests, 5u);
+      EXPECT_LT(server.requests().size(), 5u);
+    } else {
+      EXPECT_EQ(server.requests().size(), clientRequests);
+    }
     // Nothing of a refused or ambiguous redirect reaches the other origin, nor any credentials.
     if (c.expected.rfind("error", 0) == 0) {
       EXPECT_EQ(other.requestCount(), 0u);

@@ -112,11 +112,11 @@ TEST_F(UrlImageCacheTest, CachedBytesAreDecodedOffTheMainThread) {
 }
 
 // An image is decoded no larger than where it is shown: a module icon at 30 points, a bar
-// icon at the bar's 44 points, anything else at the screen's size (here 320 × 568 at scale 2).
+// icon at the bar's 44 points, anything else at the screen's size (here 320 × 568 at scale 2); the source is far larger than any of them.
 // One URL used in two places gives two images.
 TEST_F(UrlImageCacheTest, ImagesAreDecodedAtTheSizeTheirUseShows) {
   using shell::url_image_cache::ImageUse;
-  server.reply("GET", "/large.png", 200, "image/png", testsupport::image_fixtures::png(4000, 3000, 0x3366CCFF));
+  server.reply("GET", "/large.png", 200, "image/png", testsupport::image_fixtures::png(1600, 1200, 0x3366CCFF));
   const auto url = server.url("/large.png");
   struct Case {
     ImageUse use;

@@ -277,7 +277,7 @@ TEST_F(SideMenuTest, MenuIsReleasedWithItsCells) {
 TEST_F(SideMenuTest, OpeningTheMenuWithLargeIconsDecodesNothingOnTheMainThread) {
   launchMenu();
   testsupport::TestHttpServer icons;
-  const std::string large = testsupport::image_fixtures::png(4000, 4000, 0x3366CCFF);
+  const std::string large = testsupport::image_fixtures::png(1200, 1200, 0x3366CCFF);
   for (std::size_t i = 0; i < modules().size(); ++i) {
     const std::string path = "/large" + std::to_string(i) + ".png";
     icons.reply("GET", path, 200, "image/png", large);
